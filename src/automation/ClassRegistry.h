@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "Dispatch.h"
+
+namespace quorbel {
+
+// ProgID -> factory. ProgIDs are case-insensitive. Creating an unknown ProgID raises 429.
+class ClassRegistry {
+  public:
+    using Factory = std::function<DispatchPtr()>;
+
+    static ClassRegistry& instance();
+
+    void registerClass(std::string_view progId, Factory factory);
+    void unregisterClass(std::string_view progId);
+    bool isRegistered(std::string_view progId) const;
+    DispatchPtr create(std::string_view progId) const;
+
+  private:
+    std::map<std::string, Factory> factories_;
+};
+
+// CreateObject: creates an object by ProgID through the process's class registry.
+DispatchPtr createObject(std::string_view progId);
+
+}  // namespace quorbel

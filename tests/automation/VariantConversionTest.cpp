@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AutomationError.h"
+#include "Variant.h"
+
+using namespace quorbel;
+
+namespace {
+
+int errorNumber(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+struct IntCase {
+    Variant input;
+    int32_t expected;  // ignored when error != 0
+    int error;
+};
+
+}  // namespace
+
+TEST(VariantConversion, toInt16RoundsHalfToEvenAndChecksRange) {
+    const IntCase cases[] = {
+        {2.5, 2, 0},           {3.5, 4, 0},         {-2.5, -2, 0},
+        {-3.5, -4, 0},         {0.5, 0, 0},         {1.5, 2, 0},
+        {2.4999, 2, 0},        {32767.4, 32767, 0}, {32767.5, 0, 6},
+        {-32768.5, -32768, 0}, {-32769.0, 0, 6},    {"12", 12, 0},
+        {" 2.5 ", 2, 0},       {"&HFFFF", -1, 0},   {"abc", 0, 13},
+        {"", 0, 13},           {Variant(), 0, 0},   {Variant::null(), 0, 94},
+        {true, -1, 0},         {"True", -1, 0},     {std::nan(""), 0, 6},
+        {1e300, 0, 6},
+    };
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(c.input.isString() ? c.input.toString() : varTypeName(c.input.type()));
+        if (c.error) {
+            EXPECT_EQ(errorNumber([&] { c.input.toInt16(); }), c.error);
+        } else {
+            EXPECT_EQ(c.input.toInt16(), c.expected);
+        }
+    }
+}
+
+TEST(VariantConversion, toInt32RoundsHalfToEvenAndChecksRange) {
+    const IntCase cases[] = {
+        {2147483647.0, 2147483647, 0},
+        {2147483647.5, 0, 6},
+        {-2147483648.0, -2147483647 - 1, 0},
+        {40000, 40000, 0},
+        {4.5, 4, 0},
+        {5.5, 6, 0},
+        {"1e3", 1000, 0},
+        {"1,5", 0, 13},
+    };
+    for (const IntCase& c : cases) {
+        if (c.error) {
+            EXPECT_EQ(errorNumber([&] { c.input.toInt32(); }), c.error);
+        } else {
+            EXPECT_EQ(c.input.toInt32(), c.expected);
+        }
+    }
+}
+
+TEST(VariantConversion, toBoolAcceptsNumbersAndTruthWords) {
+    struct Case {
+        Variant input;
+        bool expected;
+        int error;
+    };
+    const Case cases[] = {
+        {"True", true, 0},
+        {"true", true, 0},
+        {"-1", true, 0},
+        {-1, true, 0},
+        {"False", false, 0},
+        {"0", false, 0},
+        {0.0, false, 0},
+        {Variant(), false, 0},
+        {"yes", false, 13},
+        {"", false, 13},
+        {Variant::null(), false, 94},
+        {Variant::i2(0), false, 0},
+        {0.1, true, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.error) {
+            EXPECT_EQ(errorNumber([&] { c.input.toBool(); }), c.error);
+        } else {
+            EXPECT_EQ(c.input.toBool(), c.expected);
+        }
+    }
+}
+
+TEST(VariantConversion, toStringFormatsLikeAutomation) {
+    EXPECT_EQ(Variant(true).toString(), "True");
+    EXPECT_EQ(Variant(false).toString(), "False");
+    EXPECT_EQ(Variant(0.1).toString(), "0.1");
+    EXPECT_EQ(Variant(2.0).toString(), "2");
+    EXPECT_EQ(Variant(1e20).toString(), "1E+20");
+    EXPECT_EQ(Variant(-1.5e-7).toString(), "-1.5E-7");
+    EXPECT_EQ(Variant(Variant::i2(-7)).toString(), "-7");
+    EXPECT_EQ(Variant().toString(), "");
+    EXPECT_EQ(errorNumber([] { Variant::null().toString(); }), 94);
+}
+
+TEST(VariantConversion, booleansCrossAsMinusOne) {
+    EXPECT_EQ(Variant(true).toInt16(), VariantTrue);
+    EXPECT_EQ(Variant(false).toInt32(), VariantFalse);
+    EXPECT_DOUBLE_EQ(Variant(true).toDouble(), -1.0);
+}
