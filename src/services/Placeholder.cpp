@@ -1,0 +1,4 @@
+// Keeps the library non-empty until its first service lands.
+namespace quorbel {
+int servicesLibraryAnchor = 0;
+}
