@@ -1,4 +1,0 @@
-// Keeps the library non-empty until its first service lands.
-namespace quorbel {
-int servicesLibraryAnchor = 0;
-}

@@ -1,0 +1,372 @@
+#include "RegistryStore.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <cstdlib>
+
+namespace quorbel {
+
+namespace {
+
+// Marks a database as ours, so that a path pointing at some other SQLite file is refused
+// instead of being filled with our tables.
+constexpr int ApplicationId = 0x51524547;  // "QREG"
+constexpr int SchemaVersion = 1;
+// Long enough for any other program's write to finish, short enough that nobody hangs.
+constexpr int BusyTimeoutMs = 5000;
+
+constexpr const char* Schema = R"sql(
+CREATE TABLE keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    UNIQUE(parent, folded));
+CREATE TABLE key_values(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    data TEXT NOT NULL,
+    UNIQUE(key, folded));
+INSERT INTO keys(id, parent, name, folded) VALUES(1, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');
+)sql";
+
+// The form names are compared in: registry names ignore case.
+std::string folded(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        .toCaseFolded()
+        .toStdString();
+}
+
+std::vector<std::string_view> splitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (true) {
+        size_t pos = path.find('\\', start);
+        parts.push_back(path.substr(start, pos == std::string_view::npos ? pos : pos - start));
+        if (pos == std::string_view::npos)
+            return parts;
+        start = pos + 1;
+    }
+}
+
+std::string envOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::mutex cacheMutex;
+std::shared_ptr<RegistryStore> cachedStore;
+
+}  // namespace
+
+// One prepared statement, finalised when it goes out of scope.
+class RegistryStore::Statement {
+  public:
+    Statement(RegistryStore& store, const char* sql) : store_(store) {
+        if (sqlite3_prepare_v2(store_.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            store_.fail("cannot prepare a query");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    Statement& bind(int index, int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    Statement& bind(int index, std::string_view text) {
+        // A null pointer would bind SQL NULL; an empty text must stay an empty text.
+        sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(),
+                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // True while rows come; false when done.
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        store_.fail("query failed");
+    }
+    int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string text(int column) {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
+
+  private:
+    RegistryStore& store_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A write transaction, unless one is already running (then the outer one decides). IMMEDIATE
+// takes the write lock at the start, so a second process waits for it instead of failing later.
+class RegistryStore::WriteScope {
+  public:
+    explicit WriteScope(RegistryStore& store) : store_(store) {
+        if (sqlite3_get_autocommit(store_.db_)) {
+            store_.exec("BEGIN IMMEDIATE");
+            owner_ = true;
+        }
+    }
+    ~WriteScope() {
+        if (owner_ && !committed_)
+            sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        if (owner_)
+            store_.exec("COMMIT");
+        committed_ = true;
+    }
+
+  private:
+    RegistryStore& store_;
+    bool owner_ = false;
+    bool committed_ = false;
+};
+
+std::string RegistryStore::locationFromEnvironment() {
+    std::string explicitPath = envOrEmpty("QUORBEL_REGISTRY");
+    if (!explicitPath.empty())
+        return explicitPath;
+    // XDG: a relative XDG_CONFIG_HOME is invalid and must be ignored.
+    std::string config = envOrEmpty("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/')
+        config = QDir::homePath().toStdString() + "/.config";
+    return config + "/quorbel/registry.sqlite";
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::current() {
+    std::string path = locationFromEnvironment();
+    std::lock_guard lock(cacheMutex);
+    if (!cachedStore || cachedStore->path() != path)
+        cachedStore = std::make_shared<RegistryStore>(path);
+    return cachedStore;
+}
+
+void RegistryStore::reset() {
+    std::lock_guard lock(cacheMutex);
+    cachedStore.reset();
+}
+
+RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {
+    QString dir = QFileInfo(QString::fromStdString(path_)).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw RegistryStoreError("registry store " + path_ + ": cannot create the folder " +
+                                 dir.toStdString());
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw RegistryStoreError("registry store " + path_ + ": cannot open: " + reason);
+    }
+    try {
+        initialise();
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+RegistryStore::~RegistryStore() {
+    sqlite3_close(db_);
+}
+
+void RegistryStore::initialise() {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    exec("PRAGMA foreign_keys=ON");
+    // WAL lets a reader and a writer work at once; FULL makes a returned write survive a crash.
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+
+    WriteScope scope(*this);
+    Statement appId(*this, "PRAGMA application_id");
+    appId.step();
+    int id = static_cast<int>(appId.integer(0));
+    if (id == ApplicationId) {
+        Statement version(*this, "PRAGMA user_version");
+        version.step();
+        if (version.integer(0) != SchemaVersion)
+            throw RegistryStoreError("registry store " + path_ +
+                                     ": written by another version of Quorbel (format " +
+                                     std::to_string(version.integer(0)) + ")");
+        scope.commit();
+        return;
+    }
+    Statement tables(*this, "SELECT count(*) FROM sqlite_master");
+    tables.step();
+    if (id != 0 || tables.integer(0) != 0)
+        throw RegistryStoreError("registry store " + path_ +
+                                 ": the file is a database of another program");
+    exec(Schema);
+    exec(("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
+    exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
+    scope.commit();
+}
+
+void RegistryStore::exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("cannot run a statement");
+}
+
+void RegistryStore::fail(std::string_view what) const {
+    int code = sqlite3_extended_errcode(db_);
+    std::string reason = sqlite3_errmsg(db_);
+    if ((code & 0xff) == SQLITE_BUSY)
+        reason = "another program keeps the registry locked";
+    throw RegistryStoreError("registry store " + path_ + ": " + std::string(what) + ": " + reason);
+}
+
+std::optional<RegistryStore::KeyId> RegistryStore::childKey(KeyId parent, std::string_view name) {
+    Statement q(*this, "SELECT id FROM keys WHERE parent=?1 AND folded=?2");
+    q.bind(1, parent).bind(2, folded(name));
+    if (q.step())
+        return q.integer(0);
+    return std::nullopt;
+}
+
+std::optional<RegistryStore::KeyId> RegistryStore::openKey(KeyId parent, std::string_view path) {
+    std::lock_guard lock(mutex_);
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    if (!keyExists(parent))
+        return std::nullopt;
+    if (path.empty())
+        return parent;
+    KeyId key = parent;
+    for (std::string_view part : splitPath(path)) {
+        auto child = part.empty() ? std::nullopt : childKey(key, part);
+        if (!child)
+            return std::nullopt;
+        key = *child;
+    }
+    return key;
+}
+
+RegistryStore::KeyId RegistryStore::createKey(KeyId parent, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    if (name.empty() || name.find('\\') != std::string_view::npos ||
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size() >
+            static_cast<qsizetype>(MaxKeyNameLength))
+        throw RegistryStoreError("registry store " + path_ + ": invalid key name \"" +
+                                 std::string(name) + "\"");
+    WriteScope scope(*this);
+    if (!keyExists(parent))
+        throw RegistryStoreError("registry store " + path_ + ": the parent key of \"" +
+                                 std::string(name) + "\" was deleted");
+    std::optional<KeyId> key = childKey(parent, name);
+    if (!key) {
+        Statement insert(*this, "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)");
+        insert.bind(1, parent).bind(2, name).bind(3, folded(name));
+        insert.step();
+        key = sqlite3_last_insert_rowid(db_);
+    }
+    scope.commit();
+    return *key;
+}
+
+RegistryStore::KeyId RegistryStore::createPath(KeyId parent, std::string_view path) {
+    std::lock_guard lock(mutex_);
+    WriteScope scope(*this);
+    KeyId key = parent;
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    if (!path.empty()) {
+        for (std::string_view part : splitPath(path)) key = createKey(key, part);
+    }
+    scope.commit();
+    return key;
+}
+
+bool RegistryStore::deleteKey(KeyId key) {
+    std::lock_guard lock(mutex_);
+    if (key == HiveRoot)
+        throw RegistryStoreError("registry store " + path_ + ": the hive cannot be deleted");
+    WriteScope scope(*this);
+    Statement del(*this, "DELETE FROM keys WHERE id=?1");
+    del.bind(1, key).step();
+    bool deleted = sqlite3_changes(db_) > 0;
+    scope.commit();
+    return deleted;
+}
+
+bool RegistryStore::keyExists(KeyId key) {
+    std::lock_guard lock(mutex_);
+    Statement q(*this, "SELECT 1 FROM keys WHERE id=?1");
+    q.bind(1, key);
+    return q.step();
+}
+
+std::string RegistryStore::keyName(KeyId key) {
+    std::lock_guard lock(mutex_);
+    Statement q(*this, "SELECT name FROM keys WHERE id=?1");
+    q.bind(1, key);
+    return q.step() ? q.text(0) : std::string();
+}
+
+std::optional<std::string> RegistryStore::value(KeyId key, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    Statement q(*this, "SELECT data FROM key_values WHERE key=?1 AND folded=?2");
+    q.bind(1, key).bind(2, folded(name));
+    if (q.step())
+        return q.text(0);
+    return std::nullopt;
+}
+
+void RegistryStore::setValue(KeyId key, std::string_view name, std::string_view data) {
+    std::lock_guard lock(mutex_);
+    WriteScope scope(*this);
+    if (!keyExists(key))
+        throw RegistryStoreError("registry store " + path_ + ": the key of value \"" +
+                                 std::string(name) + "\" was deleted");
+    // An existing value keeps its place and the case of its name, as in the registry.
+    Statement upsert(*this,
+                     "INSERT INTO key_values(key, name, folded, data) VALUES(?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(key, folded) DO UPDATE SET data=excluded.data");
+    upsert.bind(1, key).bind(2, name).bind(3, folded(name)).bind(4, data);
+    upsert.step();
+    scope.commit();
+}
+
+bool RegistryStore::deleteValue(KeyId key, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    WriteScope scope(*this);
+    Statement del(*this, "DELETE FROM key_values WHERE key=?1 AND folded=?2");
+    del.bind(1, key).bind(2, folded(name)).step();
+    bool deleted = sqlite3_changes(db_) > 0;
+    scope.commit();
+    return deleted;
+}
+
+std::vector<RegistryStore::Value> RegistryStore::values(KeyId key) {
+    std::lock_guard lock(mutex_);
+    Statement q(*this, "SELECT name, data FROM key_values WHERE key=?1 ORDER BY id");
+    q.bind(1, key);
+    std::vector<Value> result;
+    while (q.step()) result.push_back({q.text(0), q.text(1)});
+    return result;
+}
+
+std::vector<std::pair<RegistryStore::KeyId, std::string>> RegistryStore::subkeys(KeyId key) {
+    std::lock_guard lock(mutex_);
+    Statement q(*this, "SELECT id, name FROM keys WHERE parent=?1 ORDER BY folded, name");
+    q.bind(1, key);
+    std::vector<std::pair<KeyId, std::string>> result;
+    while (q.step()) result.emplace_back(q.integer(0), q.text(1));
+    return result;
+}
+
+void RegistryStore::transaction(const std::function<void()>& body) {
+    std::lock_guard lock(mutex_);
+    WriteScope scope(*this);
+    body();
+    scope.commit();
+}
+
+}  // namespace quorbel
