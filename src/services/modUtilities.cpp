@@ -168,6 +168,22 @@ std::string ParentDirectory(std::string_view path) {
     return std::string(path.substr(0, last + 1));
 }
 
+std::string ReplaceText(std::string_view text, std::string_view find,
+                        std::string_view replacement) {
+    // An empty find text would match everywhere without moving on; there is nothing to replace.
+    if (find.empty())
+        return std::string(text);
+    std::string result;
+    size_t start = 0;
+    for (size_t at = text.find(find); at != std::string_view::npos; at = text.find(find, start)) {
+        result.append(text.substr(start, at - start));
+        result.append(replacement);
+        start = at + find.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
 std::string LocalFilePath(std::string_view path) {
     std::string written(path);
     if (written.find('\\') == std::string::npos || QFileInfo::exists(toQString(written)))
