@@ -1,12 +1,14 @@
 #include "MemberTable.h"
 
-#include <cctype>
-
 namespace quorbel {
 
+// ASCII only, so that the fold never depends on the C locale a Qt application takes from the
+// environment, and never touches the bytes of a UTF-8 sequence.
 std::string foldMemberName(std::string_view name) {
     std::string out(name);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

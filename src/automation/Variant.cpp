@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -16,9 +15,13 @@ namespace quorbel {
 
 namespace {
 
+// ASCII only: the C locale comes from the environment in a Qt application, and must not
+// change how the words True and False are recognised.
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -33,11 +36,15 @@ std::string_view trimBlanks(std::string_view s) {
     throw AutomationError::standard(number);
 }
 
-// Text accepted where a number is expected: a number, or the words True and False.
+// Text accepted where a number is expected: a number, or the words True and False. A number
+// beyond the range of a Double overflows.
 double textToNumber(const std::string& text) {
     double v = 0;
-    if (parseAutomationNumber(text, v))
+    if (parseAutomationNumber(text, v)) {
+        if (std::isinf(v))
+            raise(err::Overflow);
         return v;
+    }
     std::string word = lowerAscii(trimBlanks(text));
     if (word == "true")
         return -1;
@@ -61,10 +68,11 @@ std::string formatDouble(double v) {
     if (std::isinf(v))
         return v > 0 ? "Infinity" : "-Infinity";
     // Up to 15 significant digits, no trailing zeros, exponent only for large or small values.
+    // to_chars always writes a point, whatever the C locale, so the text parses back.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s(buf);
-    auto ePos = s.find('E');
+    auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, written.ptr);
+    auto ePos = s.find('e');
     std::string mantissa = s.substr(0, ePos);
     std::string exponent = ePos == std::string::npos ? "" : s.substr(ePos);
     if (mantissa.find('.') != std::string::npos) {
@@ -80,6 +88,34 @@ std::string formatDouble(double v) {
         exponent = std::string("E") + sign + digits;
     }
     return mantissa + exponent;
+}
+
+// from_chars reports overflow and underflow alike. The decimal magnitude of the text (digits
+// before the point, or minus the zeros after it, plus the exponent) tells them apart: an
+// out-of-range value lies far beyond 1 one way or the other.
+bool outOfRangeIsOverflow(std::string_view number) {
+    auto ePos = number.find_first_of("eE");
+    int64_t exponent = 0;
+    if (ePos != std::string_view::npos) {
+        std::string_view e = number.substr(ePos + 1);
+        bool negative = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '-' || e.front() == '+'))
+            e.remove_prefix(1);
+        for (char c : e) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000);
+        if (negative)
+            exponent = -exponent;
+    }
+    std::string_view mantissa = number.substr(0, ePos);
+    size_t point = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, point);
+    int64_t magnitude = 0;
+    if (size_t first = whole.find_first_of("123456789"); first != std::string_view::npos) {
+        magnitude = static_cast<int64_t>(whole.size() - first);
+    } else if (point != std::string_view::npos) {
+        size_t zeros = mantissa.substr(point + 1).find_first_of("123456789");
+        magnitude = zeros == std::string_view::npos ? 0 : -static_cast<int64_t>(zeros);
+    }
+    return magnitude + exponent > 0;
 }
 
 }  // namespace
@@ -160,18 +196,8 @@ double Variant::toDouble() const {
 }
 
 bool Variant::toBool() const {
-    if (type() == VarType::String) {
-        const std::string& s = std::get<std::string>(value_);
-        double v = 0;
-        if (parseAutomationNumber(s, v))
-            return v != 0;
-        std::string word = lowerAscii(trimBlanks(s));
-        if (word == "true")
-            return true;
-        if (word == "false")
-            return false;
-        raise(err::TypeMismatch);
-    }
+    if (type() == VarType::String)
+        return textToNumber(std::get<std::string>(value_)) != 0;
     if (type() == VarType::Bool)
         return std::get<BoolValue>(value_).value;
     return toDouble() != 0;
@@ -296,17 +322,23 @@ bool parseAutomationNumber(std::string_view text, double& out) {
             return false;
     }
     // from_chars ignores the C locale, which a Qt application sets from the environment.
-    if (s.front() == '+')
+    // It takes no plus sign, so one is removed here; "+-1" stays refused.
+    bool plus = s.front() == '+';
+    if (plus)
         s.remove_prefix(1);
-    if (s.empty() || s.front() == '+' || (s.front() == '-' && s.size() > 1 && s[1] == '+'))
+    if (s.empty() || (plus && s.front() == '-'))
         return false;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (end != s.data() + s.size())
+        return false;
     if (ec == std::errc::result_out_of_range) {
-        out = s.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+        // Too large gives an infinity, which the conversions raise as 6; too small is 0.
+        bool negative = s.front() == '-';
+        out = !outOfRangeIsOverflow(s) ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
         return true;
     }
-    if (ec != std::errc() || end != s.data() + s.size())
+    if (ec != std::errc())
         return false;
     out = v;
     return true;

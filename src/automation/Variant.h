@@ -18,7 +18,11 @@ constexpr int16_t VariantTrue = -1;
 constexpr int16_t VariantFalse = 0;
 
 // One automation value. Conversions follow the automation rules: integers round half to even,
-// out-of-range values raise 6, unconvertible ones 13, Null used as a value 94.
+// out-of-range values raise 6, unconvertible ones 13, Null used as a value 94. Texts of numbers
+// use "." whatever the locale; locale formats belong to the services that show them.
+//
+// A Variant holding an array shares it: copies of the Variant see the same elements (so a
+// callee fills the caller's array). VariantArray::clone() makes an independent copy.
 class Variant {
   public:
     Variant() = default;
@@ -86,7 +90,8 @@ const char* varTypeName(VarType t);
 double roundHalfEven(double v);
 
 // Parses a number the way automation text conversion does (surrounding blanks allowed,
-// "&H" hexadecimal, no trailing garbage). Returns false when the text is not a number.
+// "&H" hexadecimal, no trailing garbage, always "." as the decimal point). Returns false when
+// the text is not a number. A number too large for a Double gives an infinity, one too small 0.
 bool parseAutomationNumber(std::string_view text, double& out);
 
 }  // namespace quorbel

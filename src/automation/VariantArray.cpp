@@ -103,4 +103,13 @@ std::vector<Variant> VariantArray::toList() const {
     return data_;
 }
 
+std::shared_ptr<VariantArray> VariantArray::clone() const {
+    auto copy = std::make_shared<VariantArray>(*this);
+    const Variant noArray{std::shared_ptr<VariantArray>()};
+    for (Variant& element : copy->data_)
+        if (element.isArray() && !(element == noArray))
+            element = element.toArray()->clone();
+    return copy;
+}
+
 }  // namespace quorbel

@@ -58,6 +58,10 @@ class VariantArray {
     // The elements of a one-dimensional array, in index order.
     std::vector<Variant> toList() const;
 
+    // A Variant shares the array it holds; clone() gives an independent copy (arrays held in
+    // elements copied too), for a caller that must keep a snapshot.
+    std::shared_ptr<VariantArray> clone() const;
+
   private:
     size_t offset(std::span<const int32_t> indices) const;
     static size_t elementCount(const std::vector<Bound>& bounds);

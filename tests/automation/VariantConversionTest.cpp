@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "AutomationError.h"
 #include "Variant.h"
@@ -113,4 +116,88 @@ TEST(VariantConversion, booleansCrossAsMinusOne) {
     EXPECT_EQ(Variant(true).toInt16(), VariantTrue);
     EXPECT_EQ(Variant(false).toInt32(), VariantFalse);
     EXPECT_DOUBLE_EQ(Variant(true).toDouble(), -1.0);
+}
+
+TEST(VariantConversion, textToDoubleReadsAutomationNumbers) {
+    struct Case {
+        std::string text;
+        double expected;
+        int error;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5, 0},
+        {" -2 ", -2, 0},
+        {"+3", 3, 0},
+        {".5", 0.5, 0},
+        {"5.", 5, 0},
+        {"1E-2", 0.01, 0},
+        {"&H10", 16, 0},
+        {"&h7fffffff", 2147483647, 0},
+        {"&H8000", -32768, 0},
+        {"&H00008000", 32768, 0},
+        {"false", 0, 0},
+        // Below the smallest Double the value is 0; above the largest the conversion overflows.
+        {"1e-400", 0, 0},
+        {"-1e-400", 0, 0},
+        {"0." + std::string(400, '0') + "1", 0, 0},
+        {"1e400", 0, 6},
+        {"-1e400", 0, 6},
+        {"1" + std::string(400, '0'), 0, 6},
+        {std::string(400, '0') + "1e-10", 1e-10, 0},
+        {"1e400-5", 0, 13},
+        {"+-1", 0, 13},
+        {"-+1", 0, 13},
+        {"++1", 0, 13},
+        {"-", 0, 13},
+        {".", 0, 13},
+        {"e5", 0, 13},
+        {"inf", 0, 13},
+        {"nan", 0, 13},
+        {"0x10", 0, 13},
+        {"1 2", 0, 13},
+        {"&H", 0, 13},
+        {"&H123456789", 0, 13},
+        {std::string("1.5\0x", 5), 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        Variant v(c.text);
+        if (c.error) {
+            EXPECT_EQ(errorNumber([&] { v.toDouble(); }), c.error);
+        } else {
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected);
+        }
+    }
+    EXPECT_EQ(errorNumber([] { Variant("1e400").toBool(); }), 6);
+    EXPECT_EQ(errorNumber([] { Variant("1e400").toInt32(); }), 6);
+}
+
+TEST(VariantConversion, numberTextsReadBackAsTheSameNumber) {
+    const double values[] = {
+        0.1,  -2.5,          1.0 / 3, 123456789012345.0,   1e15,
+        1e-5, 6.02214076e23, -1.5e-7, 1.7976931348623e308, 4.9406564584124654e-324};
+    for (double v : values) {
+        std::string text = Variant(v).toString();
+        SCOPED_TRACE(text);
+        EXPECT_NEAR(Variant(text).toDouble(), v, std::fabs(v) * 1e-14);
+    }
+}
+
+// A Qt application takes the C locale from the environment; automation texts must not follow it.
+TEST(VariantConversion, numberTextsUseAPointWhateverTheLocale) {
+    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : commaLocales)
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    if (!chosen)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    std::string text = Variant(0.5).toString();
+    double back = Variant("2.5").toDouble();
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(text, "0.5") << chosen;
+    EXPECT_DOUBLE_EQ(back, 2.5) << chosen;
 }
