@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "Dispatch.h"
+#include "HostModel.h"
+#include "MemberTable.h"
+
+namespace quorbel {
+
+// The host's context server ("Brennoch.Application"): answers whether a host context of a
+// given name exists ("Lumbrel\Online", "Lumbrel\Offline"), as configured.
+class ContextServer : public Dispatch {
+  public:
+    static constexpr const char* ProgId = "Brennoch.Application";
+    static constexpr const char* OnlineContext = "Lumbrel\\Online";
+    static constexpr const char* OfflineContext = "Lumbrel\\Offline";
+
+    explicit ContextServer(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
+
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+
+  private:
+    static const MemberTable<ContextServer>& table();
+    Variant getContext(std::span<Variant> args);
+
+    std::shared_ptr<HostModel> model_;
+};
+
+}  // namespace quorbel

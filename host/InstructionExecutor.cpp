@@ -1,0 +1,289 @@
+#include "InstructionExecutor.h"
+
+#include "AutomationError.h"
+#include "ClassRegistry.h"
+#include "Construction.h"
+
+namespace quorbel {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string> splitArgs(std::string_view s, char separator = ',') {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t end = s.find(separator, start);
+        out.emplace_back(trim(s.substr(start, end - start)));
+        if (end == std::string_view::npos)
+            return out;
+        start = end + 1;
+    }
+}
+
+bool parseNumber(std::string_view text, double& out) {
+    return parseAutomationNumber(text, out);
+}
+
+bool parseIndex(std::string_view text, int lower, int upper, int& out) {
+    double v = 0;
+    if (!parseNumber(text, v) || v != static_cast<int>(v) || v < lower || v > upper)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Does the instruction consist of the mnemonic alone or the mnemonic and its arguments?
+bool splitInstruction(std::string_view text, std::string_view& mnemonic, std::string_view& args) {
+    if (text.size() < 2)
+        return false;
+    mnemonic = text.substr(0, 2);
+    if (text.size() == 2) {
+        args = {};
+        return true;
+    }
+    if (text[2] != ' ')
+        return false;
+    args = text.substr(3);
+    return true;
+}
+
+}  // namespace
+
+int16_t InstructionExecutor::run(std::string_view text, int postIndex) {
+    std::optional<int16_t> configured = model_.configuredStatus(text, postIndex);
+    if (configured && *configured != hoststatus::Ok) {
+        model_.s0 = *configured;  // refused: no effect
+        return model_.s0;
+    }
+    int16_t status = execute(text);
+    model_.s0 = configured ? hoststatus::Ok : status;
+    return model_.s0;
+}
+
+int16_t InstructionExecutor::execute(std::string_view text) {
+    std::string_view mnemonic, args;
+    if (splitInstruction(text, mnemonic, args)) {
+        if (mnemonic == "CB")
+            return clearBuffer(args);
+        if (mnemonic == "BM")
+            return addToBuffer(args);
+        if (mnemonic == "CM")
+            return setCompensation(args);
+        if (mnemonic == "KK")
+            return buildCircleOn(args);
+        if (auto kind = constructionFor(mnemonic))
+            return kind->fromBuffer ? buildFromBuffer(mnemonic, args)
+                                    : buildFromFeatures(mnemonic, args);
+        if (mnemonic == "SF")
+            return storeFeature(args);
+        if (mnemonic == "DT")
+            return computeDeviation(args);
+        if (mnemonic == "FM")
+            return keepFormat(args);
+        if (mnemonic == "DV")
+            return setReportValue(args);
+        if (mnemonic == "ID" || mnemonic == "RP")
+            return annotateStored(mnemonic, args);
+        if (mnemonic == "AG")
+            return measure(args);
+    }
+    model_.unknownInstructions.emplace_back(text);
+    return model_.config.unknownInstructionsFail ? hoststatus::UnknownInstruction : hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::clearBuffer(std::string_view args) {
+    if (trim(args) != "INTERNAL")
+        return hoststatus::BadArgument;
+    model_.internalBuffer.clear();
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::addToBuffer(std::string_view args) {
+    constexpr std::string_view Prefix = "INTERNAL,";
+    if (args.substr(0, Prefix.size()) != Prefix)
+        return hoststatus::BadArgument;
+    std::string name(trim(args.substr(Prefix.size())));
+    if (!model_.findFeature(name))
+        return hoststatus::UnknownFeature;
+    model_.internalBuffer.push_back(name);
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::setCompensation(std::string_view args) {
+    std::string_view word = trim(args);
+    if (word != "OFF" && word != "ON")
+        return hoststatus::BadArgument;
+    model_.compensation = word == "ON";
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::buildFromBuffer(std::string_view mnemonic, std::string_view args) {
+    // "BI INTERNAL,PLNE" carries a qualifier after the buffer's name.
+    if (splitArgs(args).front() != "INTERNAL")
+        return hoststatus::BadArgument;
+    ConstructionKind kind = *constructionFor(mnemonic);
+    std::vector<Feature> inputs;
+    if (!collect(model_.internalBuffer, inputs))
+        return hoststatus::UnknownFeature;
+    if (static_cast<int>(inputs.size()) < kind.minimumInputs)
+        return hoststatus::NotEnoughInputs;
+    construct(kind.type, constructGeometry(kind.type, inputs));
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::buildFromFeatures(std::string_view mnemonic, std::string_view args) {
+    std::vector<std::string> names = splitArgs(args);
+    if (mnemonic == "FI" && names.size() == 3)
+        names.pop_back();  // the working plane axis, not a feature
+    if (names.size() != 2 || names[0].empty() || names[1].empty())
+        return hoststatus::BadArgument;
+    std::vector<Feature> inputs;
+    if (!collect(names, inputs))
+        return hoststatus::UnknownFeature;
+    int16_t type = constructionFor(mnemonic)->type;
+    construct(type, constructGeometry(type, inputs));
+    return hoststatus::Ok;
+}
+
+// "KK R,v,F" radius, "KK O,v,F" distance from apex or centre, "KK I,plane,F" intersection,
+// "KK axis,v,F" distance along an axis.
+int16_t InstructionExecutor::buildCircleOn(std::string_view args) {
+    std::vector<std::string> parts = splitArgs(args);
+    if (parts.size() != 3 || parts[0].empty())
+        return hoststatus::BadArgument;
+    const std::string& how = parts[0];
+    std::vector<std::string> names{parts[2]};
+    double value = 0;
+    if (how == "I")
+        names.insert(names.begin(), parts[1]);
+    else if (!parseNumber(parts[1], value))
+        return hoststatus::BadArgument;
+    std::vector<Feature> inputs;
+    if (!collect(names, inputs))
+        return hoststatus::UnknownFeature;
+    const Feature& base = inputs.back();
+    Geometry g = base.geometry;
+    if (how == "R")
+        g.diameter = 2 * value;
+    else if (how != "I")
+        g.offset = value;
+    construct(4, g);
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::storeFeature(std::string_view args) {
+    std::string name(trim(args));
+    if (name.empty())
+        return hoststatus::BadArgument;
+    if (!model_.pending)
+        return hoststatus::NothingToStore;
+    for (const Feature& f : model_.features)
+        if (f.name == name)
+            return hoststatus::NameInUse;  // never overwrite a feature the host already has
+    Feature f = *model_.pending;
+    f.name = name;
+    model_.pending.reset();
+    model_.addFeature(std::move(f));
+    ++model_.lastSequenceNumber;
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::computeDeviation(std::string_view args) {
+    int row = 0;
+    if (!parseIndex(trim(args), 0, ReportTable::Rows - 1, row))
+        return hoststatus::BadArgument;
+    model_.report.computeDeviation(row, model_.config.limitTolerancing);
+    return hoststatus::Ok;
+}
+
+int16_t InstructionExecutor::keepFormat(std::string_view args) {
+    if (args.substr(0, 2) != "0,")
+        return hoststatus::BadArgument;
+    model_.reportFormat = std::string(args.substr(2));
+    return hoststatus::Ok;
+}
+
+// "DV row,column,value": a nominal or tolerance the report settled on.
+int16_t InstructionExecutor::setReportValue(std::string_view args) {
+    std::vector<std::string> parts = splitArgs(args);
+    int row = 0, column = 0;
+    double value = 0;
+    if (parts.size() != 3 || !parseIndex(parts[0], 0, ReportTable::Rows - 1, row) ||
+        !parseIndex(parts[1], 0, ReportTable::Columns - 1, column) || !parseNumber(parts[2], value))
+        return hoststatus::BadArgument;
+    model_.report.at(row, column) = value;
+    return hoststatus::Ok;
+}
+
+// "ID text" and "RP format" describe the feature stored last.
+int16_t InstructionExecutor::annotateStored(std::string_view mnemonic, std::string_view args) {
+    if (model_.features.empty())
+        return hoststatus::NothingToStore;
+    Feature& newest = model_.features.front();
+    (mnemonic == "ID" ? newest.identification : newest.reportFormat) = std::string(args);
+    return hoststatus::Ok;
+}
+
+// "AG progId kind": the measuring agent measures a new feature; the instruction completes only
+// after it has finished, so S0 and the feature list already show the result.
+int16_t InstructionExecutor::measure(std::string_view args) {
+    // The kind word is the last word; the ProgID is everything before it.
+    std::string_view text = trim(args);
+    size_t space = text.rfind(' ');
+    if (space == std::string_view::npos)
+        return hoststatus::BadArgument;
+    std::string progId(trim(text.substr(0, space)));
+    std::string kind(text.substr(space + 1));
+    try {
+        DispatchPtr agent = createObject(progId);
+        return agent->call("Measure", kind).toBool() ? hoststatus::Ok : hoststatus::MeasureFailed;
+    } catch (const AutomationError&) {
+        // No such measuring agent, or it failed: the host reports it through S0 like any
+        // other failed measurement; the call log keeps the agent's error.
+        return hoststatus::MeasureFailed;
+    }
+}
+
+bool InstructionExecutor::collect(const std::vector<std::string>& names,
+                                  std::vector<Feature>& out) const {
+    for (const std::string& name : names) {
+        std::optional<Feature> f = model_.findFeature(name);
+        if (!f)
+            return false;
+        out.push_back(*f);
+    }
+    return true;
+}
+
+void InstructionExecutor::construct(int16_t type, const Geometry& geometry) {
+    Feature f;
+    f.type = type;
+    f.geometry = geometry;
+    double actuals[ReportTable::Rows];
+    fillActuals(f, actuals);
+    for (const auto& [row, value] : model_.config.constructedActuals)
+        if (row >= 0 && row < ReportTable::Rows)
+            actuals[row] = value;
+    model_.report.clear();
+    for (int row = 0; row < ReportTable::Rows; ++row)
+        model_.report.at(row, ReportTable::Actual) = actuals[row];
+
+    FeatureLibraryValues& lib = model_.featureLibrary;
+    lib.firstPosition = geometry.position;
+    lib.thirdPosition = geometry.thirdPosition;
+    lib.direction = geometry.direction;
+    lib.diameter = geometry.diameter;
+    lib.diameter2 = geometry.diameter2;
+    lib.offset = geometry.offset;
+
+    model_.s4 = type;
+    model_.pending = std::move(f);
+}
+
+}  // namespace quorbel

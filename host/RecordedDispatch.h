@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "AutomationError.h"
+#include "HostModel.h"
+#include "MemberTable.h"
+
+namespace quorbel {
+
+// Serves one incoming call of a host object: records it, raises a configured error, runs the
+// member and records its result or error. The model and the object stay alive for the whole
+// call, however the calls nested inside it end.
+template <typename T>
+Variant invokeRecorded(const std::shared_ptr<HostModel>& modelRef, std::string_view object,
+                       const MemberTable<T>& table, T& self, std::string_view member,
+                       InvokeKind kind, std::span<Variant> args) {
+    std::shared_ptr<HostModel> model = modelRef;
+    auto keepSelf = self.shared_from_this();
+
+    const auto* m = table.find(member, kind);
+    if (!m && kind == InvokeKind::Method)
+        m = table.find(member, InvokeKind::PropertyGet);
+    if (!m && kind == InvokeKind::PropertyGet)
+        m = table.find(member, InvokeKind::Method);
+    HostCall call;
+    call.object = object;
+    call.member = m ? m->name : std::string(member);
+    call.kind = kind;
+    call.args = renderArguments(args);
+    size_t index = model->recordCall(std::move(call));
+    try {
+        model->raiseIfConfigured(object, model->calls[index].member, args,
+                                 model->calls[index].ordinal);
+        Variant result = table.invoke(self, member, kind, args);
+        if (kind != InvokeKind::PropertyPut)
+            model->calls[index].result = renderVariant(result);
+        return result;
+    } catch (const AutomationError& e) {
+        model->calls[index].error = e.number();
+        throw;
+    }
+}
+
+}  // namespace quorbel
