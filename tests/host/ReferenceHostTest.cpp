@@ -123,7 +123,7 @@ TEST(ReferenceHost, makesConfiguredCallsWhileTheAgentWaitsBeforeCompleting) {
     HostConfig cfg;
     cfg.hostCalls = {
         {{"BM", 1}, "PostDisable", 0}, {{"BM", 1}, "ShowSelf", 0}, {{"BM", 1}, "PostEnable", 0}};
-    cfg.completionRules = {{{"", 1}, {CompletionTiming::Deferred, 20}}};
+    // Same delay (0) as the default deferred completion: the host calls still come first.
     Session s(cfg);
     ASSERT_TRUE(s.agent->send("BM INTERNAL,PNT1"));
     ASSERT_TRUE(s.agent->send("BM INTERNAL,PNT2"));
