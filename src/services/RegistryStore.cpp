@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace quorbel {
 
@@ -130,6 +132,25 @@ class RegistryStore::WriteScope {
     bool committed_ = false;
 };
 
+// A read transaction, so that several queries see the same state of the file.
+class RegistryStore::ReadScope {
+  public:
+    explicit ReadScope(RegistryStore& store) : store_(store) {
+        if (sqlite3_get_autocommit(store_.db_)) {
+            store_.exec("BEGIN");
+            owner_ = true;
+        }
+    }
+    ~ReadScope() {
+        if (owner_)
+            sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+  private:
+    RegistryStore& store_;
+    bool owner_ = false;
+};
+
 std::string RegistryStore::locationFromEnvironment() {
     std::string explicitPath = envOrEmpty("QUORBEL_REGISTRY");
     if (!explicitPath.empty())
@@ -177,37 +198,70 @@ RegistryStore::~RegistryStore() {
     sqlite3_close(db_);
 }
 
+// Opening while another process is creating the same store can meet locks that SQLite refuses
+// at once instead of waiting for (changing the journal mode needs the file to itself), so the
+// whole set-up is tried again until the usual timeout.
 void RegistryStore::initialise() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    while (true) {
+        try {
+            initialiseOnce();
+            return;
+        } catch (const RegistryBusyError&) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void RegistryStore::initialiseOnce() {
     exec("PRAGMA foreign_keys=ON");
+    // Identify the file before changing anything in it.
+    Identity identity = identify();
+    if (identity == Identity::Foreign)
+        throw RegistryStoreError("registry store " + path_ +
+                                 ": the file is a database of another program");
     // WAL lets a reader and a writer work at once; FULL makes a returned write survive a crash.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
-
-    WriteScope scope(*this);
-    Statement appId(*this, "PRAGMA application_id");
-    appId.step();
-    int id = static_cast<int>(appId.integer(0));
-    if (id == ApplicationId) {
-        Statement version(*this, "PRAGMA user_version");
-        version.step();
-        if (version.integer(0) != SchemaVersion)
+    if (identity == Identity::Empty) {
+        // Another process may be creating the same store right now: decide under the write lock.
+        WriteScope scope(*this);
+        identity = identify();
+        if (identity == Identity::Foreign)
             throw RegistryStoreError("registry store " + path_ +
-                                     ": written by another version of Quorbel (format " +
-                                     std::to_string(version.integer(0)) + ")");
+                                     ": the file is a database of another program");
+        if (identity == Identity::Empty) {
+            exec(Schema);
+            exec(("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
+            exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
+        }
         scope.commit();
-        return;
     }
-    Statement tables(*this, "SELECT count(*) FROM sqlite_master");
-    tables.step();
-    if (id != 0 || tables.integer(0) != 0)
+    int64_t version = queryInteger("PRAGMA user_version");
+    if (version != SchemaVersion)
         throw RegistryStoreError("registry store " + path_ +
-                                 ": the file is a database of another program");
-    exec(Schema);
-    exec(("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
-    exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
-    scope.commit();
+                                 ": written by another version of Quorbel (format " +
+                                 std::to_string(version) + ")");
+}
+
+int64_t RegistryStore::queryInteger(const char* sql) {
+    Statement q(*this, sql);
+    return q.step() ? q.integer(0) : 0;
+}
+
+// Ours, empty (new) or another program's, read in one snapshot.
+RegistryStore::Identity RegistryStore::identify() {
+    ReadScope scope(*this);
+    if (queryInteger("PRAGMA application_id") == ApplicationId)
+        return Identity::Ours;
+    if (queryInteger("PRAGMA application_id") == 0 &&
+        queryInteger("SELECT count(*) FROM sqlite_master") == 0)
+        return Identity::Empty;
+    return Identity::Foreign;
 }
 
 void RegistryStore::exec(const char* sql) {
@@ -218,8 +272,9 @@ void RegistryStore::exec(const char* sql) {
 void RegistryStore::fail(std::string_view what) const {
     int code = sqlite3_extended_errcode(db_);
     std::string reason = sqlite3_errmsg(db_);
-    if ((code & 0xff) == SQLITE_BUSY)
-        reason = "another program keeps the registry locked";
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw RegistryBusyError("registry store " + path_ + ": " + std::string(what) +
+                                ": another program keeps the registry locked");
     throw RegistryStoreError("registry store " + path_ + ": " + std::string(what) + ": " + reason);
 }
 

@@ -21,6 +21,12 @@ class RegistryStoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The store stayed locked by another program longer than the wait allows.
+class RegistryBusyError : public RegistryStoreError {
+  public:
+    using RegistryStoreError::RegistryStoreError;
+};
+
 // The settings registry: a tree of keys with text values, kept in one SQLite database so that
 // the host and the server can use it at the same time. Names compare case-insensitively and
 // keep the case they were created with. Key 1 is the local-machine hive; every key path handed
@@ -79,10 +85,15 @@ class RegistryStore {
 
   private:
     class Statement;
+    class ReadScope;
     class WriteScope;
+    enum class Identity { Ours, Empty, Foreign };
 
     void initialise();
+    void initialiseOnce();
+    Identity identify();
     void exec(const char* sql);
+    int64_t queryInteger(const char* sql);
     [[noreturn]] void fail(std::string_view what) const;
     std::optional<KeyId> childKey(KeyId parent, std::string_view name);
 
