@@ -1,0 +1,98 @@
+#include "KeyFilter.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace quorbel {
+
+namespace {
+
+// The character code of a key event as a KeyPress handler sees it, or -1 when the key types no
+// character.
+int keyAsciiOf(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return -1;
+        default:
+            break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || text.at(0) == QChar(0x7f))
+        return -1;
+    return text.at(0).unicode();
+}
+
+class KeyPressFilter : public QObject {
+  public:
+    KeyPressFilter(QWidget* control, KeyPressHandler handler)
+        : QObject(control), handler_(std::move(handler)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || replaying_)
+            return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int original = keyAsciiOf(keyEvent);
+        if (original < 0)
+            return false;
+        int16_t keyAscii = static_cast<int16_t>(original);
+        handler_(keyAscii);
+        const int result = static_cast<uint16_t>(keyAscii);
+        if (result == original)
+            return false;
+        if (result != 0)
+            replay(watched, keyEvent, result);
+        return true;
+    }
+
+  private:
+    // Types the handler's replacement character into the control instead of the original key.
+    void replay(QObject* target, const QKeyEvent* original, int code) {
+        const int key = code == 8 ? Qt::Key_Backspace : code == 13 ? Qt::Key_Return : 0;
+        QKeyEvent replacement(QEvent::KeyPress, key, original->modifiers(),
+                              QString(QChar(static_cast<char16_t>(code))));
+        replaying_ = true;
+        QCoreApplication::sendEvent(target, &replacement);
+        replaying_ = false;
+    }
+
+    KeyPressHandler handler_;
+    bool replaying_ = false;
+};
+
+class KeyDownFilter : public QObject {
+  public:
+    KeyDownFilter(QWidget* control, KeyDownHandler handler)
+        : QObject(control), handler_(std::move(handler)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int keyCode = keyEvent->key();
+        handler_(keyCode, keyEvent->modifiers());
+        return keyCode == 0;
+    }
+
+  private:
+    KeyDownHandler handler_;
+};
+
+}  // namespace
+
+void OnKeyPress(QWidget* control, KeyPressHandler handler) {
+    control->installEventFilter(new KeyPressFilter(control, std::move(handler)));
+}
+
+void OnKeyDown(QWidget* control, KeyDownHandler handler) {
+    control->installEventFilter(new KeyDownFilter(control, std::move(handler)));
+}
+
+}  // namespace quorbel

@@ -1,0 +1,156 @@
+#include "Gallery.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+#include "Form.h"
+
+namespace quorbel::gallery {
+
+namespace {
+
+std::vector<RegisteredShots>& registry() {
+    static std::vector<RegisteredShots> shots;
+    return shots;
+}
+
+QList<QWidget*> visibleModalWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowModality() != Qt::NonModal)
+            windows.append(w);
+    }
+    return windows;
+}
+
+// The texts a window shows, with the control that shows each.
+QList<QPair<QWidget*, QString>> shownTexts(QWidget* window) {
+    QList<QPair<QWidget*, QString>> texts{{window, window->windowTitle()}};
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts.append({w, label->text()});
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts.append({w, button->text()});
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            texts.append({w, box->title()});
+        if (!w->toolTip().isEmpty())
+            texts.append({w, w->toolTip()});
+    }
+    return texts;
+}
+
+// Lets events run until the window is active (offscreen activation is posted) or a second passed.
+void waitUntilActive(const QPointer<QWidget>& window) {
+    QDeadlineTimer deadline(1000);
+    while (window && !window->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+ShotRegistration::ShotRegistration(const char* dialog, ShotFunction shots) {
+    registry().push_back({dialog, shots});
+}
+
+const std::vector<RegisteredShots>& AllShots() {
+    return registry();
+}
+
+Shots::Shots(QDir folder, QString language, bool large)
+    : language(std::move(language)), large(large), folder_(std::move(folder)) {}
+
+void Shots::save(QWidget* window, const QString& name) {
+    const QString file = QStringLiteral("%1-%2%3.png")
+                             .arg(name, language, large ? QStringLiteral("-large") : QString());
+    QCoreApplication::processEvents();
+    if (!window->grab().save(folder_.filePath(file)))
+        problem(file, QStringLiteral("cannot be written"));
+    ++files_;
+    check(window, file);
+}
+
+void Shots::captureModal(const QString& name, const std::function<void()>& open) {
+    const QList<QWidget*> before = visibleModalWindows();
+    bool captured = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : visibleModalWindows()) {
+            if (before.contains(w) || captured)
+                continue;
+            captured = true;
+            poll.stop();
+            QPointer<QWidget> dialog(w);
+            QTimer::singleShot(0, w, [this, dialog, name] {
+                waitUntilActive(dialog);
+                if (!dialog)
+                    return;
+                save(dialog, name);
+                if (auto* form = qobject_cast<Form*>(dialog.data()))
+                    form->Unload();
+                if (dialog && dialog->isVisible())
+                    dialog->hide();
+            });
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!captured)
+        problem(name, QStringLiteral("no modal dialog appeared"));
+}
+
+void Shots::check(QWidget* window, const QString& file) {
+    // The pseudo-language brackets every text itself, so its runs cannot tell design captions.
+    if (language != u"PIG")
+        checkCaptions(window, file);
+    checkFit(window, file);
+}
+
+void Shots::checkCaptions(QWidget* window, const QString& file) {
+    static const QRegularExpression designCaption(QStringLiteral("^\\s*\\[.*\\]\\s*$"));
+    for (const auto& [control, text] : shownTexts(window)) {
+        if (designCaption.match(text).hasMatch())
+            problem(
+                file,
+                QStringLiteral("%1 shows the design caption %2").arg(control->objectName(), text));
+    }
+}
+
+void Shots::checkFit(QWidget* window, const QString& file) {
+    const QRect area = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->objectName().startsWith(u"qt_"))
+            continue;
+        const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!area.contains(box))
+            problem(file, QStringLiteral("%1 reaches outside the window").arg(w->objectName()));
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            const QString caption = QString(button->text()).remove(u'&');
+            if (button->fontMetrics().horizontalAdvance(caption) + 8 > button->width())
+                problem(file, QStringLiteral("the caption of %1 is cut").arg(w->objectName()));
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+            const bool cut = label->wordWrap()
+                                 ? label->heightForWidth(label->width()) > label->height()
+                                 : label->sizeHint().width() > label->width();
+            if (cut)
+                problem(file, QStringLiteral("the text of %1 is cut").arg(w->objectName()));
+        }
+    }
+}
+
+void Shots::problem(const QString& file, const QString& what) {
+    ++problems_;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(what));
+}
+
+}  // namespace quorbel::gallery
