@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Suites that read the source tree or the build's program folder find them here.
+    setenv("QUORBEL_SOURCE_DIR", QUORBEL_DEFAULT_SOURCE_DIR, 0);
+    setenv("QUORBEL_BINARY_DIR", QUORBEL_DEFAULT_BINARY_DIR, 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
