@@ -71,7 +71,7 @@ class RegistryStore::Statement {
   public:
     Statement(RegistryStore& store, const char* sql) : store_(store) {
         if (sqlite3_prepare_v2(store_.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            store_.fail("cannot prepare a query");
+            store_.fail("cannot be used");
     }
     ~Statement() { sqlite3_finalize(stmt_); }
 
@@ -92,7 +92,7 @@ class RegistryStore::Statement {
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        store_.fail("query failed");
+        store_.fail("cannot be used");
     }
     int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
     std::string text(int column) {
@@ -266,7 +266,7 @@ RegistryStore::Identity RegistryStore::identify() {
 
 void RegistryStore::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail("cannot run a statement");
+        fail("cannot be used");
 }
 
 void RegistryStore::fail(std::string_view what) const {
@@ -365,6 +365,21 @@ std::string RegistryStore::keyName(KeyId key) {
     return q.step() ? q.text(0) : std::string();
 }
 
+std::string RegistryStore::keyPath(KeyId key) {
+    std::lock_guard lock(mutex_);
+    ReadScope scope(*this);
+    std::string path;
+    while (key != HiveRoot) {
+        Statement q(*this, "SELECT parent, name FROM keys WHERE id=?1");
+        q.bind(1, key);
+        if (!q.step())
+            throw RegistryStoreError("registry store " + path_ + ": the key was deleted");
+        path = path.empty() ? q.text(1) : q.text(1) + "\\" + path;
+        key = q.integer(0);
+    }
+    return path;
+}
+
 std::optional<std::string> RegistryStore::value(KeyId key, std::string_view name) {
     std::lock_guard lock(mutex_);
     Statement q(*this, "SELECT data FROM key_values WHERE key=?1 AND folded=?2");
@@ -422,6 +437,12 @@ void RegistryStore::transaction(const std::function<void()>& body) {
     WriteScope scope(*this);
     body();
     scope.commit();
+}
+
+void RegistryStore::snapshot(const std::function<void()>& body) {
+    std::lock_guard lock(mutex_);
+    ReadScope scope(*this);
+    body();
 }
 
 }  // namespace quorbel

@@ -70,6 +70,8 @@ class RegistryStore {
     bool deleteKey(KeyId key);
     bool keyExists(KeyId key);
     std::string keyName(KeyId key);
+    // The backslash-separated path of a key below the hive, each level spelt as created.
+    std::string keyPath(KeyId key);
 
     std::optional<std::string> value(KeyId key, std::string_view name);
     // Writes a text value; fails when the key no longer exists.
@@ -82,6 +84,8 @@ class RegistryStore {
 
     // Runs body as one transaction: every change in it is kept, or none when it throws.
     void transaction(const std::function<void()>& body);
+    // Runs body on one consistent state of the store, while other programs may go on writing.
+    void snapshot(const std::function<void()>& body);
 
   private:
     class Statement;
