@@ -24,9 +24,10 @@ std::string describe(int32_t id, std::string_view text) {
         return description;
     switch (id) {
         case 110001:
-            return "The registry key \"" + std::string(text) + "\" cannot be opened.";
+            return "The registry key \"" + std::string(text) + "\" cannot be opened or created.";
         case 110002:
-            return "The registry key \"" + std::string(text) + "\" cannot be created.";
+            return "The registry key \"" + std::string(text) +
+                   "\" on the way to the requested key cannot be opened or created.";
         default:
             return "The registry value \"" + std::string(text) + "\" cannot be written.";
     }

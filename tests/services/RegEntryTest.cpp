@@ -10,6 +10,7 @@
 #include "AutomationError.h"
 #include "RegEntry.h"
 #include "RegistryTestStore.h"
+#include "modStringRes.h"
 
 namespace quorbel {
 namespace {
@@ -91,6 +92,22 @@ TEST_F(RegEntryTest, shouldCreateEveryMissingLevelAndKeepTheDeepestOpen) {
     // Creating an existing key opens it.
     reg.CreateKey("one\\two");
     EXPECT_TRUE(reg.TestKey("One\\Two\\Three"));
+}
+
+TEST_F(RegEntryTest, shouldDescribeErrorsInTheSelectedLanguage) {
+    SetProgramDirectory("");
+    EnableStrings();
+    int32_t german = 1031;
+    SelectStringLanguage(german);
+    RegEntry reg;
+    AutomationError e = expectError([&] { reg.OpenKey("Missing"); });
+    ReleaseStrings();
+    EXPECT_EQ(e.description(),
+              "Der Registrierungsschlüssel \"SOFTWARE\\Zandrell\\Missing\" kann nicht "
+              "geöffnet oder angelegt werden.");
+    // With the string service inactive the description is the English text, never empty.
+    EXPECT_EQ(expectError([&] { reg.OpenKey("Missing"); }).description(),
+              "The registry key \"SOFTWARE\\Zandrell\\Missing\" cannot be opened or created.");
 }
 
 TEST_F(RegEntryTest, shouldRaise5000NamingTheLevelThatCannotBeCreated) {
