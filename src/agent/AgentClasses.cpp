@@ -1,0 +1,30 @@
+#include "AgentClasses.h"
+
+#include "ClassRegistry.h"
+
+namespace quorbel {
+
+const std::vector<AgentClass>& agentClasses() {
+    static const std::vector<AgentClass> classes{
+        {"CircleAgent", "Quorbel.CircleAgent", "FormConstructCircle"},
+        {"PointAgent", "Quorbel.PointAgent", "FormConstructPoint"},
+        {"PlaneAgent", "Quorbel.PlaneAgent", "FormConstructPlane"},
+        {"WidthAgent", "Quorbel.WidthAgent", "FormConstructWidth"},
+        {"ConeAgent", "Quorbel.ConeAgent", "FormConstructCone"},
+        {"EllipseAgent", "Quorbel.EllipseAgent", "FormConstructEllipse"},
+        {"CylinderAgent", "Quorbel.CylinderAgent", "FormConstructCylinder"},
+        {"LineAgent", "Quorbel.LineAgent", "FormConstructLine"},
+        {"SphereAgent", "Quorbel.SphereAgent", "FormConstructSphere"},
+    };
+    return classes;
+}
+
+void registerAgentClasses(const AgentWindows& windows) {
+    for (const AgentClass& c : agentClasses()) {
+        ClassRegistry::instance().registerClass(c.progId, [c, windows]() -> DispatchPtr {
+            return std::make_shared<ConstructionAgent>(c.progId, c.formName, windows);
+        });
+    }
+}
+
+}  // namespace quorbel

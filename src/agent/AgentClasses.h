@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ConstructionAgent.h"
+
+namespace quorbel {
+
+struct AgentClass {
+    std::string className;  // CircleAgent, ...
+    std::string progId;     // Quorbel.CircleAgent, also what Name returns
+    std::string formName;   // the construction dialog it opens
+};
+
+// The nine creatable classes, in the order the server publishes them.
+const std::vector<AgentClass>& agentClasses();
+
+// Registers the nine ProgIDs with the process's class registry, each creating an agent that
+// opens its dialogs through the given factories.
+void registerAgentClasses(const AgentWindows& windows);
+
+}  // namespace quorbel

@@ -1,0 +1,277 @@
+#include "ConstructionAgent.h"
+
+#include <QEventLoop>
+
+#include "AutomationError.h"
+#include "CadPathFile.h"
+#include "CommandParser.h"
+#include "modHelp.h"
+#include "modMessageBox.h"
+#include "modStringRes.h"
+#include "modUtilities.h"
+
+namespace quorbel {
+
+namespace {
+constexpr int32_t MsgNoHelpFile = 117069;
+constexpr int32_t MsgTitle = 121049;
+
+// Runs a step whose errors the agent ignores by definition (Terminate, ShowSelf).
+template <typename F>
+void ignoringErrors(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+}  // namespace
+
+ConstructionAgent::ConstructionAgent(std::string progId, std::string formName, AgentWindows windows)
+    : progId_(std::move(progId)), formName_(std::move(formName)), windows_(std::move(windows)) {}
+
+ConstructionAgent::~ConstructionAgent() {
+    if (dialog_) {
+        DispatchPtr dialog = std::move(dialog_);
+        ignoringErrors([&] { dialog->call("Unload"); });
+    }
+    ReleaseStrings();
+}
+
+const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
+    using A = ConstructionAgent;
+    using K = InvokeKind;
+    using Args = std::span<Variant>;
+    static const MemberTable<A> table{
+        {"ShowSelf", K::Method,
+         [](A& a, Args) {
+             a.ShowSelf();
+             return Variant();
+         },
+         0x60030005},
+        {"InternalFormClose", K::Method,
+         [](A& a, Args) {
+             a.InternalFormClose();
+             return Variant();
+         },
+         0x60030006},
+        {"Name", K::PropertyGet, [](A& a, Args) { return Variant(a.Name()); }, 0x68030004},
+        {"Context", K::PropertyGet, [](A& a, Args) { return Variant(a.Context()); }, 0x68030003},
+        {"Initialize", K::Method,
+         [](A& a, Args args) {
+             return Variant::i2(a.Initialize(argAt(args, 0), argAt(args, 1).toString())
+                                    ? VariantTrue
+                                    : VariantFalse);
+         },
+         0x60030007},
+        {"Terminate", K::Method,
+         [](A& a, Args) {
+             a.Terminate();
+             return Variant();
+         },
+         0x60030008},
+        {"CommandComplete", K::Method,
+         [](A& a, Args args) {
+             const Variant& id = argAt(args, 0);
+             a.CommandComplete(id.isMissing() ? 0 : id.toInt32());
+             return Variant();
+         },
+         0x60030009},
+        {"InternalSendCommand", K::Method,
+         [](A& a, Args args) {
+             return Variant(a.InternalSendCommand(argAt(args, 0), argAt(args, 1)));
+         },
+         0x6003000a},
+        {"InternalPostCommand", K::Method,
+         [](A& a, Args args) {
+             return Variant::i4(a.InternalPostCommand(argAt(args, 0), argAt(args, 1).toBool()));
+         },
+         0x6003000b},
+        {"PostDisable", K::Method,
+         [](A& a, Args) {
+             a.PostDisable();
+             return Variant();
+         },
+         0x6003000c},
+        {"PostEnable", K::Method,
+         [](A& a, Args) {
+             a.PostEnable();
+             return Variant();
+         },
+         0x6003000d},
+        {"Touch", K::PropertyGet, [](A& a, Args) { return Variant(a.Touch()); }, 0x68030002},
+        {"Large", K::PropertyGet, [](A& a, Args) { return Variant(a.Large()); }, 0x68030001},
+        {"TouchKeyboard", K::Method,
+         [](A& a, Args args) {
+             a.TouchKeyboard(argAt(args, 0).toString(), argAt(args, 1));
+             return Variant();
+         },
+         0x6003000f},
+        {"CommandsToCADPath", K::Method,
+         [](A& a, Args args) {
+             a.CommandsToCADPath(argAt(args, 0));
+             return Variant();
+         },
+         0x60030010},
+        {"CADPathCommandFile", K::PropertyGet,
+         [](A& a, Args) { return Variant(a.CADPathCommandFile()); }, 0x68030000},
+    };
+    return table;
+}
+
+Variant ConstructionAgent::invoke(std::string_view member, InvokeKind kind,
+                                  std::span<Variant> args) {
+    // Hold ourselves for the whole call: a nested Terminate may drop the last other reference.
+    auto self = shared_from_this();
+    return members().invoke(*this, member, kind, args);
+}
+
+bool ConstructionAgent::Initialize(const Variant& objContext, const std::string& sCmdLine) {
+    try {
+        context_ = objContext.toObject();
+        if (!context_)
+            throw AutomationError::standard(err::ObjectNotSet, "Initialize");
+        EnableStrings();
+        int32_t lcid = context_->get("Language").toInt32();
+        SelectStringLanguage(lcid);
+        int32_t helpLcid = context_->get("Language").toInt32();
+        if (!SetupHelpFile(helpLcid, "HV"))
+            ShowMessage(GetResString(MsgNoHelpFile), 0, GetResString(MsgTitle));
+
+        CommandParser parser;
+        parser.Parse(sCmdLine);  // whatever was taken before a syntax error is used
+        std::string measure = parser.Parameter("MEASURE");
+        if (measure.empty())
+            measure = DefaultMeasuringAgent;
+
+        touch_ = ToBoolean(context_->get("SessionProperty", "TOUCHSCREEN"));
+        large_ = ToBoolean(context_->get("SessionProperty", "LARGEFORMAT"));
+        cadPathCommandFile_ = parser.Parameter("FILE");
+        if (touch_ || large_)
+            SetMessageTouchMode(true);
+
+        if (!windows_.createDialog)
+            throw AutomationError::standard(err::CannotCreateObject);
+        dialog_ = windows_.createDialog(formName_);
+        dialog_->call("Start", shared_from_this(), measure, large_, touch_);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ConstructionAgent::Terminate() {
+    if (busy_) {
+        // The waiting InternalSendCommand ends the agent itself once it sees the flag.
+        abort_ = true;
+        wakeWait();
+        return;
+    }
+    if (dialog_) {
+        DispatchPtr dialog = std::move(dialog_);
+        ignoringErrors([&] { dialog->call("Terminate"); });
+    }
+    context_.reset();
+}
+
+void ConstructionAgent::CommandComplete(int32_t) {
+    if (!busy_)
+        return;
+    busy_ = false;
+    wakeWait();
+}
+
+bool ConstructionAgent::InternalSendCommand(const Variant& v, const Variant& bErrCheck) {
+    if (!context_)
+        return false;
+    busy_ = true;
+    try {
+        context_->call("CommandPost", v, true, bErrCheck.isMissing());
+    } catch (...) {
+        // The command never went out: nothing is outstanding, so a later Terminate must act.
+        busy_ = false;
+        throw;
+    }
+    waitForCompletion();
+    if (!abort_)
+        return true;
+    busy_ = false;
+    Terminate();
+    return false;
+}
+
+void ConstructionAgent::waitForCompletion() {
+    // Event-driven: the loop sleeps until the host's CommandComplete or Terminate wakes it,
+    // serving window events and incoming calls meanwhile.
+    while (busy_ && !abort_) {
+        QEventLoop loop;
+        QEventLoop* outer = waitLoop_;
+        waitLoop_ = &loop;
+        loop.exec();
+        waitLoop_ = outer;
+    }
+}
+
+void ConstructionAgent::wakeWait() {
+    if (waitLoop_)
+        waitLoop_->quit();
+}
+
+int32_t ConstructionAgent::InternalPostCommand(const Variant& v, bool bAck) {
+    if (!context_)
+        return 0;
+    return context_->call("CommandPost", v, bAck, true).toInt32();
+}
+
+void ConstructionAgent::InternalFormClose() {
+    if (context_)
+        context_->call("AgentComplete", false);
+}
+
+void ConstructionAgent::ShowSelf() {
+    ignoringErrors([&] {
+        if (focusKeyboard_)
+            focusKeyboard_();
+        else if (dialog_)
+            dialog_->call("ShowSelf");
+    });
+}
+
+void ConstructionAgent::PostDisable() {
+    requireObject(Variant(dialog_))->call("PostDisable");
+}
+
+void ConstructionAgent::PostEnable() {
+    requireObject(Variant(dialog_))->call("PostEnable");
+}
+
+void ConstructionAgent::TouchKeyboard(const std::string& sPrompt, const Variant& ctrl) {
+    try {
+        if (!touch_)
+            return;
+        DispatchPtr control = requireObject(ctrl);
+        if (control->get("Locked").toBool())
+            return;
+        if (!windows_.inputString)
+            return;
+        std::string text = control->get("Text").toString();
+        std::string typed = windows_.inputString(
+            sPrompt, text,
+            [this](std::function<void()> focus) { focusKeyboard_ = std::move(focus); });
+        focusKeyboard_ = nullptr;
+        control->put("Text", typed);
+    } catch (const std::exception&) {
+        focusKeyboard_ = nullptr;
+    }
+}
+
+void ConstructionAgent::CommandsToCADPath(const Variant& v) {
+    try {
+        if (!v.isArray())
+            return;
+        writeCadPathFile(cadPathCommandFile_, *v.toArray());
+    } catch (const std::exception&) {
+        // The transaction that hands over is not told of a failed file, by definition.
+    }
+}
+
+}  // namespace quorbel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Dispatch.h"
+#include "MemberTable.h"
+
+class QEventLoop;
+
+namespace quorbel {
+
+// The dialogs an agent creates and the keyboard it opens, reached by factories so that the agent
+// core does not depend on any window code.
+struct AgentWindows {
+    // Creates the construction dialog of the given form name ("FormConstructSphere", ...).
+    std::function<DispatchPtr(const std::string& formName)> createDialog;
+    // Opens the on-screen keyboard: (prompt, current text, on-open callback) -> typed text.
+    // The callback receives a function that gives the open keyboard the focus.
+    std::function<std::string(const std::string& prompt, const std::string& text,
+                              const std::function<void(std::function<void()>)>& onOpen)>
+        inputString;
+};
+
+// One construction agent. The nine public classes share this implementation and differ only in
+// their ProgID (also returned by Name) and the dialog they open.
+class ConstructionAgent : public Dispatch {
+  public:
+    ConstructionAgent(std::string progId, std::string formName, AgentWindows windows);
+    ~ConstructionAgent() override;
+
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+
+    static const MemberTable<ConstructionAgent>& members();
+
+    // The default interface.
+    void ShowSelf();
+    void InternalFormClose();
+    const std::string& Name() const { return progId_; }
+    DispatchPtr Context() const { return context_; }
+    bool Initialize(const Variant& objContext, const std::string& sCmdLine);
+    void Terminate();
+    void CommandComplete(int32_t nID);
+    bool InternalSendCommand(const Variant& v, const Variant& bErrCheck);
+    int32_t InternalPostCommand(const Variant& v, bool bAck);
+    void PostDisable();
+    void PostEnable();
+    bool Touch() const { return touch_; }
+    bool Large() const { return large_; }
+    void TouchKeyboard(const std::string& sPrompt, const Variant& ctrl);
+    void CommandsToCADPath(const Variant& v);
+    const std::string& CADPathCommandFile() const { return cadPathCommandFile_; }
+
+  private:
+    void waitForCompletion();
+    void wakeWait();
+
+    std::string progId_;
+    std::string formName_;
+    AgentWindows windows_;
+
+    DispatchPtr context_;
+    bool abort_ = false;
+    bool busy_ = false;
+    DispatchPtr dialog_;
+    bool touch_ = false;
+    bool large_ = false;
+    std::function<void()> focusKeyboard_;  // set while TouchKeyboard runs
+    std::string cadPathCommandFile_;
+
+    QEventLoop* waitLoop_ = nullptr;
+};
+
+// The measuring agent used when the command line names none.
+inline constexpr const char* DefaultMeasuringAgent = "Tressik.Measure";
+
+}  // namespace quorbel

@@ -1,0 +1,34 @@
+#include "QuorbelClasses.h"
+
+#include <QPointer>
+
+#include "AgentClasses.h"
+#include "ConstructionDialogs.h"
+#include "Form.h"
+#include "FormKeyboard.h"
+
+namespace quorbel {
+
+namespace {
+std::string keyboardInput(const std::string& prompt, const std::string& text,
+                          const std::function<void(std::function<void()>)>& onOpen) {
+    FormPtr<FormKeyboard> keyboard = MakeForm<FormKeyboard>();
+    QPointer<FormKeyboard> open(keyboard.get());
+    onOpen([open] {
+        if (!open)
+            return;
+        open->activateWindow();
+        open->setFocus();
+    });
+    return keyboard->InputString(prompt, text);
+}
+}  // namespace
+
+void RegisterQuorbelClasses() {
+    AgentWindows windows;
+    windows.createDialog = CreateConstructionDialog;
+    windows.inputString = keyboardInput;
+    registerAgentClasses(windows);
+}
+
+}  // namespace quorbel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "Dispatch.h"
+
+namespace quorbel {
+
+// Creates the construction dialog of a form name ("FormConstructSphere", ...). A dialog this
+// build does not offer raises 429.
+DispatchPtr CreateConstructionDialog(const std::string& formName);
+
+}  // namespace quorbel

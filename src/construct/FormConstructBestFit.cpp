@@ -1,0 +1,152 @@
+#include "FormConstructBestFit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "FeatureIcons.h"
+#include "Twips.h"
+#include "VariantArray.h"
+#include "modStringRes.h"
+
+namespace quorbel {
+
+namespace {
+constexpr int32_t IdDefaultChoice = 117027;  // the last N points
+constexpr int32_t IdTooFewFeatures = 117066;
+constexpr int32_t IdChosenFeatures = 117068;
+constexpr double MethodFontPoints = 13.5;
+
+// Slot kind 1: the features that yield a point (points, circles, spheres, ellipses).
+const std::vector<int16_t> PointLikeTypes{1, 4, 5, 6, 7, 8, 9, 16, 17, 18};
+
+std::shared_ptr<VariantArray> emptyFeatureTable() {
+    return VariantArray::create({{0, 1}, {0, -1}});
+}
+}  // namespace
+
+FormConstructBestFit::FormConstructBestFit(const BestFitKind& kind)
+    : FormConstructFrame(kind.formName, kind.helpContextId, 1),
+      kind_(kind),
+      chosen_(emptyFeatureTable()) {
+    // Layout in twips; Form_Load sizes and places the dialog around it.
+    auto* image = AddControl<QLabel>("Image1");
+    SetGeometryTwips(image, 120, 120, 720, 720);
+    image->setAlignment(Qt::AlignCenter);
+
+    auto* method = AddControl<QLabel>("lblMethod");
+    SetGeometryTwips(method, 960, 120, 5160, 720);
+    method->setAlignment(Qt::AlignCenter);
+    method->setWordWrap(true);
+
+    auto* frame = AddControl<QGroupBox>("fraData");
+    SetGeometryTwips(frame, 120, 960, 6000, 1200);
+    auto* feature = AddControl<QPushButton>("cmdFeature", 0, frame);
+    SetGeometryTwips(feature, 240, 240, 5520, 780);
+    connect(feature, &QPushButton::clicked, this, &FormConstructBestFit::cmdFeature_Click);
+
+    CreateStandardButtons();
+    for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
+        MoveTwips(Control<QWidget>(name), 0, 2280);
+    SetFormSizeTwips(6240 + NonClientWidthTwips(), 2760 + NonClientHeightTwips());
+}
+
+void FormConstructBestFit::LoadCaptions() {
+    setWindowTitle(QString::fromStdString(GetResString(kind_.captionId)));
+    auto* method = Control<QLabel>("lblMethod");
+    method->setText(QString::fromStdString(GetResString(kind_.methodLabelId)));
+    QFont font = method->font();
+    font.setPointSizeF(MethodFontPoints);
+    method->setFont(font);
+    Control<QLabel>("Image1")->setPixmap(
+        FeatureIconPixmap("G" + std::to_string(kind_.imageCode), ToPixelsX(720) - 4));
+    Control<QGroupBox>("fraData")->setTitle(QString());
+    ShowFeatureButtonText(IdDefaultChoice, kind_.minimumFeatures);
+}
+
+void FormConstructBestFit::RegisterWithScreenRes() {
+    for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
+        Screen().SetCommand(Control<QAbstractButton>(name));
+    auto* feature = Control<QPushButton>("cmdFeature(0)");
+    QFont font = feature->font();
+    font.setPointSize(Screen().CmdButtonFontSize());
+    feature->setFont(font);
+}
+
+void FormConstructBestFit::SetUpFeatureSlots() {
+    SetPointTypes();
+    ChooseNewestFeatures();
+    UpdateOkButton();
+}
+
+void FormConstructBestFit::SetPointTypes() {
+    SetAllowedTypes(PointLikeTypes);
+}
+
+void FormConstructBestFit::ChooseNewestFeatures() {
+    SetPointTypes();
+    RefreshFeatureQuery();
+    const int16_t available = FeatureCount();
+    chosenCount_ = std::min<int16_t>(available, kind_.minimumFeatures);
+    chosen_ = VariantArray::create({{0, 1}, {0, chosenCount_ - 1}});
+    for (int16_t i = 0; i < chosenCount_; ++i) {
+        chosen_->at({0, i}) = Feature(0, i);
+        chosen_->at({1, i}) = Feature(1, i);
+    }
+    if (available >= kind_.minimumFeatures)
+        ShowFeatureButtonText(IdDefaultChoice, kind_.minimumFeatures);
+    else
+        ShowFeatureButtonText(IdTooFewFeatures, available);
+}
+
+void FormConstructBestFit::ShowFeatureButtonText(int32_t id, int16_t count) {
+    Control<QPushButton>("cmdFeature(0)")
+        ->setText(QString::fromStdString(GetResStringFormatted(id, {Variant::i2(count)})));
+}
+
+void FormConstructBestFit::UpdateOkButton() {
+    OkButton()->setEnabled(chosenCount_ >= kind_.minimumFeatures);
+}
+
+void FormConstructBestFit::Form_Activate() {
+    Show();
+}
+
+void FormConstructBestFit::cmdFeature_Click() {
+    RunHandler([&] {
+        RunFeatureSelection(
+            0,
+            [&](Dispatch& select) {
+                for (int i = 1; i <= 6; ++i) select.call("SetDatumFeature", i, false);
+                for (int i = 5; i <= 11; ++i) select.call("SetMeasure", i, false);
+                SetPointTypes();  // the frame refreshes the query with these next
+            },
+            [&](Dispatch& select) {
+                std::vector<Variant> args{Variant::i2(1), Variant(shared_from_this()),
+                                          Variant(MeasuringAgent()),
+                                          Variant::i2(kind_.minimumFeatures), Variant(chosen_)};
+                int16_t result = select.invoke("Invoke", InvokeKind::Method, args).toInt16();
+                if (result == ResultOK && args[4].isArray())
+                    chosen_ = args[4].toArray();
+                return result;
+            },
+            [&](int16_t result) {
+                if (result == ResultOK) {
+                    chosenCount_ = static_cast<int16_t>(chosen_->upperBound(2) + 1);
+                    ShowFeatureButtonText(IdChosenFeatures, chosenCount_);
+                }
+                UpdateOkButton();
+            });
+    });
+}
+
+std::vector<std::string> FormConstructBestFit::ConstructionInstructions() const {
+    std::vector<std::string> instructions{"CB INTERNAL"};
+    for (int16_t i = 0; i < chosenCount_; ++i)
+        instructions.push_back("BM INTERNAL," + chosen_->at({0, i}).toString());
+    instructions.push_back("CM OFF");
+    instructions.push_back(kind_.buildInstruction);
+    return instructions;
+}
+
+}  // namespace quorbel

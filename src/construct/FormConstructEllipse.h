@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FormConstructBestFit.h"
+
+namespace quorbel {
+
+// The ellipse as the best fit through at least 5 point-like features.
+class FormConstructEllipse : public FormConstructBestFit {
+    Q_OBJECT
+
+  public:
+    static constexpr BestFitKind Kind{
+        "FormConstructEllipse", 5, "BD INTERNAL", 117036, 117038, 7003, 16};
+    FormConstructEllipse() : FormConstructBestFit(Kind) {}
+};
+
+}  // namespace quorbel

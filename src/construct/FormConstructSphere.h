@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FormConstructBestFit.h"
+
+namespace quorbel {
+
+// The sphere as the best fit through at least 4 point-like features.
+class FormConstructSphere : public FormConstructBestFit {
+    Q_OBJECT
+
+  public:
+    static constexpr BestFitKind Kind{
+        "FormConstructSphere", 4, "BS INTERNAL", 117059, 117061, 7007, 7};
+    FormConstructSphere() : FormConstructBestFit(Kind) {}
+};
+
+}  // namespace quorbel

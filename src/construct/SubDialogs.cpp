@@ -1,0 +1,37 @@
+#include "SubDialogs.h"
+
+#include "AutomationError.h"
+
+namespace quorbel {
+
+namespace {
+SubDialogFactory& selectFeatureFactory() {
+    static SubDialogFactory f;
+    return f;
+}
+SubDialogFactory& inspectionReportFactory() {
+    static SubDialogFactory f;
+    return f;
+}
+DispatchPtr create(const SubDialogFactory& f, const char* name) {
+    DispatchPtr dialog = f ? f() : nullptr;
+    if (!dialog)
+        throw AutomationError::standard(err::CannotCreateObject, name);
+    return dialog;
+}
+}  // namespace
+
+void SetSelectFeatureFactory(SubDialogFactory factory) {
+    selectFeatureFactory() = std::move(factory);
+}
+void SetInspectionReportFactory(SubDialogFactory factory) {
+    inspectionReportFactory() = std::move(factory);
+}
+DispatchPtr CreateSelectFeatureDialog() {
+    return create(selectFeatureFactory(), "FormSelectFeature");
+}
+DispatchPtr CreateInspectionReportDialog() {
+    return create(inspectionReportFactory(), "FormInspectionRpt");
+}
+
+}  // namespace quorbel

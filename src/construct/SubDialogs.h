@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "Dispatch.h"
+
+namespace quorbel {
+
+// How a construction dialog gets its sub-dialogs: the feature selection dialog and the
+// inspection report dialog. Each is reached only by member name, so any object with their
+// members can stand in (a scripted report in tests and scenarios).
+using SubDialogFactory = std::function<DispatchPtr()>;
+
+void SetSelectFeatureFactory(SubDialogFactory factory);
+void SetInspectionReportFactory(SubDialogFactory factory);
+
+// Creates the dialog; raises 429 when no factory is installed.
+DispatchPtr CreateSelectFeatureDialog();
+DispatchPtr CreateInspectionReportDialog();
+
+}  // namespace quorbel

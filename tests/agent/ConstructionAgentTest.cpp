@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "AgentClasses.h"
+#include "AgentTestEnvironment.h"
+#include "AutomationError.h"
+#include "ClassRegistry.h"
+#include "ConstructionAgent.h"
+#include "MemberTable.h"
+#include "OperatorScript.h"
+#include "ReferenceHost.h"
+#include "VariantArray.h"
+#include "modMessageBox.h"
+
+using namespace quorbel;
+
+namespace {
+
+// Stands in for a construction dialog: records what the agent asks of it.
+class RecordingDialog : public Dispatch {
+  public:
+    Variant invoke(std::string_view member, InvokeKind, std::span<Variant> args) override {
+        calls.emplace_back(member);
+        if (member == "Start") {
+            measure = argAt(args, 1).toString();
+            large = argAt(args, 2).toBool();
+            touch = argAt(args, 3).toBool();
+        }
+        return Variant();
+    }
+    std::vector<std::string> calls;
+    std::string measure;
+    bool large = false;
+    bool touch = false;
+};
+
+// Stands in for a text box reached by late binding.
+class TextControl : public Dispatch {
+  public:
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+        if (member == "Locked")
+            return Variant(locked);
+        if (member == "Text" && kind == InvokeKind::PropertyPut) {
+            text = argAt(args, 0).toString();
+            return Variant();
+        }
+        if (member == "Text")
+            return Variant(text);
+        throw AutomationError::standard(err::MemberNotSupported);
+    }
+    bool locked = false;
+    std::string text = "old";
+};
+
+constexpr const char* TestProgId = "Test.Agent";
+
+class AgentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AgentWindows windows;
+        windows.createDialog = [this](const std::string&) -> DispatchPtr {
+            dialog = std::make_shared<RecordingDialog>();
+            return dialog;
+        };
+        windows.inputString = [this](const std::string& prompt, const std::string& text,
+                                     const std::function<void(std::function<void()>)>&) {
+            keyboardPrompts.push_back(prompt + "|" + text);
+            return std::string("typed");
+        };
+        ClassRegistry::instance().registerClass(TestProgId, [windows] {
+            return std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
+                                                       windows);
+        });
+    }
+    void TearDown() override { ClassRegistry::instance().unregisterClass(TestProgId); }
+
+    std::unique_ptr<ReferenceHost> startHost(HostConfig config, const std::string& cmdLine = "") {
+        auto host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
+        EXPECT_TRUE(host->startAgent(TestProgId, cmdLine));
+        return host;
+    }
+
+    test::AgentTestEnvironment environment;
+    std::shared_ptr<RecordingDialog> dialog;
+    std::vector<std::string> keyboardPrompts;
+};
+
+// Inside a quoted value a slash escapes the next character, so a path doubles its slashes.
+std::string quotedPath(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) out += c == '/' ? std::string("//") : std::string(1, c);
+    return out + "\"";
+}
+
+bool sendFromDialog(ReferenceHost& host, const char* instruction) {
+    return host.agent()->call("InternalSendCommand", instruction).toBool();
+}
+
+}  // namespace
+
+TEST_F(AgentTest, nameOfEveryClassIsItsProgId) {
+    registerAgentClasses(AgentWindows{});
+    for (const AgentClass& c : agentClasses()) {
+        DispatchPtr agent = createObject(c.progId);
+        EXPECT_EQ(agent->get("Name").toString(), c.progId);
+        EXPECT_EQ(c.progId, "Quorbel." + c.className);
+    }
+}
+
+TEST_F(AgentTest, defaultInterfaceKeepsItsDispatchIds) {
+    const auto& members = ConstructionAgent::members();
+    EXPECT_EQ(members.dispid("ShowSelf"), 0x60030005);
+    EXPECT_EQ(members.dispid("InternalSendCommand"), 0x6003000a);
+    EXPECT_EQ(members.dispid("TouchKeyboard"), 0x6003000f);
+    EXPECT_EQ(members.dispid("CADPathCommandFile"), 0x68030000);
+    EXPECT_EQ(members.dispid("large"), 0x68030001);
+    EXPECT_EQ(members.members().size(), 16u);
+}
+
+TEST_F(AgentTest, commandLineGivesMeasuringAgentAndCadPathFile) {
+    struct Case {
+        const char* cmdLine;
+        const char* measure;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"", "Tressik.Measure", ""},
+        {"/MEASURE=", "Tressik.Measure", ""},
+        {"/measure=Other.Probe /FILE=\"//tmp//x.txt\"", "Other.Probe", "/tmp/x.txt"},
+        // A syntax error still leaves what was parsed before it.
+        {"/MEASURE=M.X /FILE=f.txt = junk", "M.X", "f.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmdLine);
+        auto host = startHost({}, c.cmdLine);
+        EXPECT_EQ(dialog->measure, c.measure);
+        EXPECT_EQ(host->agent()->get("CADPathCommandFile").toString(), c.file);
+        EXPECT_EQ(dialog->calls.front(), "Start");
+    }
+}
+
+TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
+    struct Case {
+        Variant touch;
+        Variant large;
+        bool expectTouch;
+        bool expectLarge;
+    };
+    const Case cases[] = {
+        {Variant(), "abc", false, false},
+        {Variant::null(), "True", false, true},
+        {-1, Variant(), true, false},
+    };
+    for (const Case& c : cases) {
+        HostConfig config;
+        config.sessionProperties = {{"TOUCHSCREEN", c.touch}, {"LARGEFORMAT", c.large}};
+        auto host = startHost(config);
+        EXPECT_EQ(host->agent()->get("Touch").toBool(), c.expectTouch);
+        EXPECT_EQ(host->agent()->get("Large").toBool(), c.expectLarge);
+        EXPECT_EQ(dialog->large, c.expectLarge);
+        EXPECT_EQ(dialog->touch, c.expectTouch);
+        if (c.expectTouch || c.expectLarge)
+            EXPECT_TRUE(MessageTouchMode());
+    }
+}
+
+TEST_F(AgentTest, missingHelpFileShowsMessageAndStartGoesOn) {
+    environment.removeHelpFile("ENUHV.chm");
+    OperatorScript script;
+    script.expect("frmMessageBox").click("cmdButton(1)");
+    auto host = startHost({});
+    script.finish();
+    EXPECT_EQ(dialog->calls.front(), "Start");
+}
+
+TEST_F(AgentTest, initializeWithoutUsableContextFails) {
+    auto agent = createObject(TestProgId);
+    EXPECT_FALSE(agent->call("Initialize", Variant::nothing(), "").toBool());
+}
+
+TEST_F(AgentTest, completionTimingsAllEndTheWaitWithTrue) {
+    for (CompletionTiming timing : {CompletionTiming::Immediate, CompletionTiming::Deferred}) {
+        HostConfig config;
+        config.completion = {timing, timing == CompletionTiming::Deferred ? 30 : 0};
+        auto host = startHost(config);
+        EXPECT_TRUE(sendFromDialog(*host, "CB INTERNAL"));
+        ASSERT_EQ(host->model()->posted.size(), 1u);
+        EXPECT_TRUE(host->model()->posted[0].ack);
+        EXPECT_TRUE(host->model()->posted[0].errorCheck);  // no second argument given
+    }
+}
+
+TEST_F(AgentTest, errorCheckFlagIsFalseWhenTheSecondArgumentIsGiven) {
+    auto host = startHost({});
+    EXPECT_TRUE(
+        host->agent()->call("InternalSendCommand", "AG Tressik.Measure Point", false).toBool());
+    EXPECT_FALSE(host->model()->posted.at(0).errorCheck);
+}
+
+TEST_F(AgentTest, commandCompleteWithoutOutstandingCommandChangesNothing) {
+    HostConfig config;
+    config.completion = {CompletionTiming::Deferred, 20};
+    auto host = startHost(config);
+    host->callAgent("CommandComplete", {Variant(12345)});
+    host->callAgent("CommandComplete", {Variant(-1)});
+    EXPECT_TRUE(sendFromDialog(*host, "CM OFF"));
+    EXPECT_TRUE(dialog->calls.size() == 1);  // only Start reached the dialog
+}
+
+TEST_F(AgentTest, terminateDuringWaitEndsTheAgentAndTheWaitReturnsFalse) {
+    HostConfig config;
+    config.completion = {CompletionTiming::Never, 0};
+    config.hostCalls = {{{"CB INTERNAL", -1}, "Terminate", 10}};
+    auto host = startHost(config);
+    EXPECT_FALSE(sendFromDialog(*host, "CB INTERNAL"));
+    EXPECT_EQ(dialog->calls.back(), "Terminate");
+    EXPECT_FALSE(host->agent()->get("Context").hasObject());
+    // Terminated: a later send returns False at once, nothing reaches the host.
+    EXPECT_FALSE(sendFromDialog(*host, "CM OFF"));
+    EXPECT_EQ(host->model()->posted.size(), 1u);
+    // A second Terminate is harmless.
+    host->callAgent("Terminate");
+}
+
+TEST_F(AgentTest, terminateWithoutInitializeIsHarmless) {
+    auto agent = createObject(TestProgId);
+    agent->call("Terminate");
+    agent->call("Terminate");
+    EXPECT_FALSE(agent->call("InternalSendCommand", "CB INTERNAL").toBool());
+    EXPECT_EQ(agent->call("InternalPostCommand", "CB INTERNAL", true).toInt32(), 0);
+    agent->call("InternalFormClose");  // no context: nothing happens
+}
+
+TEST_F(AgentTest, hostCallsDuringWaitReachTheDialog) {
+    HostConfig config;
+    config.completion = {CompletionTiming::Deferred, 40};
+    config.hostCalls = {{{"BS", -1}, "PostDisable", 0},
+                        {{"BS", -1}, "PostEnable", 5},
+                        {{"BS", -1}, "ShowSelf", 10}};
+    auto host = startHost(config);
+    EXPECT_TRUE(sendFromDialog(*host, "BS INTERNAL"));
+    EXPECT_EQ(dialog->calls,
+              (std::vector<std::string>{"Start", "PostDisable", "PostEnable", "ShowSelf"}));
+}
+
+TEST_F(AgentTest, commandPostErrorReachesTheCallerAndLeavesNothingOutstanding) {
+    HostConfig config;
+    config.raises = {{"", "CommandPost", InstructionMatch{"BS", -1}, 5, "refused"}};
+    auto host = startHost(config);
+    try {
+        sendFromDialog(*host, "BS INTERNAL");
+        ADD_FAILURE() << "the host's error must reach the dialog";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 5);
+    }
+    // Not busy any more: Terminate really ends the agent instead of only flagging it.
+    host->callAgent("Terminate");
+    EXPECT_EQ(dialog->calls.back(), "Terminate");
+    EXPECT_FALSE(host->agent()->get("Context").hasObject());
+}
+
+TEST_F(AgentTest, internalFormCloseTellsTheHostWhichTerminates) {
+    auto host = startHost({});
+    host->agent()->call("InternalFormClose");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->calls.back() == "Terminate"; }, 2000));
+    ASSERT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
+    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete")[0]->args.at(0), "False");
+}
+
+TEST_F(AgentTest, touchKeyboardOnlyForUnlockedControlsInTouchMode) {
+    struct Case {
+        bool touch;
+        bool large;
+        bool locked;
+        bool opens;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {true, false, true, false},
+        {false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        HostConfig config;
+        config.sessionProperties = {{"TOUCHSCREEN", c.touch}, {"LARGEFORMAT", c.large}};
+        auto host = startHost(config);
+        auto control = std::make_shared<TextControl>();
+        control->locked = c.locked;
+        keyboardPrompts.clear();
+        host->agent()->call("TouchKeyboard", "Name", DispatchPtr(control));
+        EXPECT_EQ(control->text, c.opens ? "typed" : "old");
+        EXPECT_EQ(keyboardPrompts.size(), c.opens ? 1u : 0u);
+        if (c.opens)
+            EXPECT_EQ(keyboardPrompts[0], "Name|old");
+    }
+}
+
+TEST_F(AgentTest, cadPathFileHoldsEveryElementButTheHeader) {
+    std::string path = environment.filePath("cad.txt");
+    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    auto accumulator =
+        VariantArray::fromList({Variant::i2(3), Variant("ConstructSPH1"), Variant("CB INTERNAL")});
+    host->agent()->call("CommandsToCADPath", Variant(accumulator));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "\"ConstructSPH1\"\r\n\"CB INTERNAL\"\r\n");
+}
+
+TEST_F(AgentTest, cadPathFileFailuresAreSilentAndKeepTheOldFile) {
+    std::string path = environment.filePath("cad.txt");
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"previous\"\r\n");
+    }
+    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    host->agent()->call("CommandsToCADPath", "not an array");
+    auto twoDimensional = VariantArray::create({{0, 1}, {0, 1}});
+    host->agent()->call("CommandsToCADPath", Variant(twoDimensional));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "\"previous\"\r\n");
+}
+
+TEST_F(AgentTest, postEnableWithoutDialogFailsBackToTheCaller) {
+    auto agent = createObject(TestProgId);
+    EXPECT_THROW(agent->call("PostEnable"), AutomationError);
+    EXPECT_THROW(agent->call("PostDisable"), AutomationError);
+}
