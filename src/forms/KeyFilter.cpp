@@ -7,6 +7,9 @@ namespace quorbel {
 
 namespace {
 
+// Set while a KeyPress handler's replacement character is typed: that key was seen already.
+bool replayingKey = false;
+
 // The character code of a key event as a KeyPress handler sees it, or -1 when the key types no
 // character.
 int keyAsciiOf(const QKeyEvent* event) {
@@ -36,7 +39,7 @@ class KeyPressFilter : public QObject {
         : QObject(control), handler_(std::move(handler)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || replaying_)
+        if (event->type() != QEvent::KeyPress || replayingKey)
             return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int original = keyAsciiOf(keyEvent);
@@ -55,16 +58,17 @@ class KeyPressFilter : public QObject {
   private:
     // Types the handler's replacement character into the control instead of the original key.
     void replay(QObject* target, const QKeyEvent* original, int code) {
-        const int key = code == 8 ? Qt::Key_Backspace : code == 13 ? Qt::Key_Return : 0;
-        QKeyEvent replacement(QEvent::KeyPress, key, original->modifiers(),
-                              QString(QChar(static_cast<char16_t>(code))));
-        replaying_ = true;
+        const QChar ch(static_cast<char16_t>(code));
+        const int key = code == 8    ? Qt::Key_Backspace
+                        : code == 13 ? Qt::Key_Return
+                                     : static_cast<int>(ch.toUpper().unicode());
+        QKeyEvent replacement(QEvent::KeyPress, key, original->modifiers(), QString(ch));
+        replayingKey = true;
         QCoreApplication::sendEvent(target, &replacement);
-        replaying_ = false;
+        replayingKey = false;
     }
 
     KeyPressHandler handler_;
-    bool replaying_ = false;
 };
 
 class KeyDownFilter : public QObject {
@@ -73,7 +77,7 @@ class KeyDownFilter : public QObject {
         : QObject(control), handler_(std::move(handler)) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress || replayingKey)
             return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int keyCode = keyEvent->key();
