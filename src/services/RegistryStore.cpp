@@ -290,6 +290,7 @@ std::optional<RegistryStore::KeyId> RegistryStore::openKey(KeyId parent, std::st
     std::lock_guard lock(mutex_);
     if (!path.empty() && path.back() == '\\')
         path.remove_suffix(1);
+    ReadScope scope(*this);
     if (!keyExists(parent))
         return std::nullopt;
     if (path.empty())
