@@ -24,7 +24,7 @@ constexpr double MinimumHeight = 1080;
 constexpr double ScreenMargin = 3000;
 constexpr int IconPixels = 32;
 constexpr int TimerMilliseconds = 250;
-constexpr int CaptionPaddingPixels = 8;
+constexpr int CaptionPaddingPixels = 12;
 
 // Every length of the sizing is a whole number of twips.
 double whole(double twips) {
