@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "FitCaption.h"
 #include "Variant.h"
 #include "modFormUtilities.h"
 #include "modStringRes.h"
@@ -200,6 +201,8 @@ QPushButton* FormKeyboard::CreateKey(const QString& tag, const QString& caption,
     key->setProperty(TagProperty, tag);
     key->setText(caption);
     SetGeometryTwips(key, left, top, width, kh_);
+    // Shift keys turn bold while Shift is set.
+    FitCaption(key, tag == Shift);
     key->setVisible(true);
     ++keyCount_;
     return key;

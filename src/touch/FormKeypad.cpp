@@ -9,6 +9,7 @@
 
 #include "AutomationError.h"
 #include "Beep.h"
+#include "FitCaption.h"
 #include "modFormUtilities.h"
 #include "modStringRes.h"
 
@@ -255,6 +256,8 @@ void FormKeypad::LayoutButtons() {
     setFixedSize(size());
     CenterForm(this);
     MoveTwips(cmdCancel_, (ScaleWidthTwips() - 3 * w) / 2, cancelTop);
+
+    for (QPushButton* button : findChildren<QPushButton*>()) FitCaption(button);
 }
 
 void FormKeypad::ShowValue() {

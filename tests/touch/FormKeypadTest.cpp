@@ -283,6 +283,27 @@ TEST_F(FormKeypadTest, shouldLayOutTheEnlargedButtonsForTheScreen) {
     MakeForm<FormKeypad>()->GetDouble("Value");
 }
 
+TEST_F(FormKeypadTest, shouldShrinkOnlyTheCaptionsThatWouldBeCut) {
+    int32_t german = 1031;
+    SelectStringLanguage(german);
+    OperatorScript script;
+    script.expect(QStringLiteral("FormKeypad"))
+        .run([](QWidget* d) {
+            ScreenRes res;
+            res.Initialize(static_cast<int32_t>(ScreenWidthTwips()),
+                           static_cast<int16_t>(TwipsPerPixelX()));
+            for (QPushButton* button : d->findChildren<QPushButton*>()) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+                EXPECT_LE(textWidth + 8, button->width()) << button->text().toStdString();
+                if (button->text().size() == 1)
+                    EXPECT_EQ(button->font().pointSizeF(), res.CmdButtonFontSize());
+            }
+        })
+        .click("cmdEnter");
+    MakeForm<FormKeypad>()->GetDouble("Wert");
+}
+
 TEST_F(FormKeypadTest, shouldServeASecondRequestAndEndOnTerminate) {
     auto keypad = MakeForm<FormKeypad>();
     OperatorScript script;
