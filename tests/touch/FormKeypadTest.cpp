@@ -93,8 +93,9 @@ TEST_F(FormKeypadTest, shouldBuildTheNumberFromTheButtonsAndReturnItOrTheDefault
         const double result = keypad->GetDouble("Value", c.defaultValue);
         script.finish();
         EXPECT_EQ(result, c.expected);
-        if (c.expected == 0)
+        if (c.expected == 0) {
             EXPECT_FALSE(std::signbit(result)) << "no negative zero";
+        }
         EXPECT_FALSE(keypad->isVisible());
     }
 }
@@ -296,8 +297,9 @@ TEST_F(FormKeypadTest, shouldShrinkOnlyTheCaptionsThatWouldBeCut) {
                 SCOPED_TRACE(button->objectName().toStdString());
                 const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
                 EXPECT_LE(textWidth + 8, button->width()) << button->text().toStdString();
-                if (button->text().size() == 1)
+                if (button->text().size() == 1) {
                     EXPECT_EQ(button->font().pointSizeF(), res.CmdButtonFontSize());
+                }
             }
         })
         .click("cmdEnter");
