@@ -1,11 +1,18 @@
 // quorbel-gallery OUTDIR: renders every dialog of the gallery to PNG files, offscreen, in
-// English, German and the pseudo-language, each in standard and enlarged mode. Reports design
-// captions that show and controls whose text is cut; the exit code is non-zero when any did.
+// English, German and the pseudo-language, each in standard and enlarged mode, on screens 640,
+// 800 and 1024 pixels wide (OUTDIR/640px and so on). Reports design captions that show and
+// controls whose text is cut; the exit code is non-zero when any did.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "AutomationError.h"
 #include "ClassRegistry.h"
@@ -36,12 +43,69 @@ class FullEditionContextServer : public quorbel::Dispatch {
     }
 };
 
+// Enlarged dialogs scale with the screen width (640, 800 and wider). The offscreen screen is
+// fixed when the application starts, so the gallery runs itself once per width, each run
+// rendering into a sub-folder named after the width.
+constexpr int ScreenWidths[] = {640, 800, 1024};
+constexpr const char* ScreenWidthVariable = "QUORBEL_GALLERY_SCREEN_WIDTH";
+
+// Before the application starts: an offscreen screen of that width (4:3, 96 dots per inch).
+void useScreenWidth(int width, QTemporaryFile& config) {
+    const QJsonObject screen{{"name", "Gallery"},
+                             {"x", 0},
+                             {"y", 0},
+                             {"width", width},
+                             {"height", width * 3 / 4},
+                             {"logicalDpi", 96},
+                             {"logicalBaseDpi", 96},
+                             {"dpr", 1}};
+    const QJsonObject settings{{"screens", QJsonArray{screen}}};
+    if (!config.open())
+        return;
+    config.write(QJsonDocument(settings).toJson());
+    config.close();
+    const std::string platform = "offscreen:configfile=" + config.fileName().toStdString();
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+int renderAtEveryWidth(const QDir& folder) {
+    int status = 0;
+    for (int width : ScreenWidths) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ScreenWidthVariable), QString::number(width));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {folder.filePath(QStringLiteral("%1px").arg(width))});
+        if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
+            run.exitCode() != 0)
+            status = 1;
+    }
+    return status;
+}
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform cannot restack windows and says so on every raise().
+void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()"))
+        return;
+    standardHandler(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool offscreen = std::string_view(std::getenv("QT_QPA_PLATFORM")) == "offscreen";
+    const char* screenWidth = std::getenv(ScreenWidthVariable);
+    QTemporaryFile screenConfig;
+    if (offscreen && screenWidth)
+        useScreenWidth(std::atoi(screenWidth), screenConfig);
     QApplication app(argc, argv);
+    standardHandler = qInstallMessageHandler(quietOffscreenNotices);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders every Quorbel dialog to PNG files."));
     parser.addHelpOption();
@@ -56,6 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
         return 2;
     }
+    if (offscreen && !screenWidth)
+        return renderAtEveryWidth(folder);
     if (!quorbel::ClassRegistry::instance().isRegistered("Brennoch.Application"))
         quorbel::ClassRegistry::instance().registerClass(
             "Brennoch.Application", [] { return std::make_shared<FullEditionContextServer>(); });
