@@ -109,7 +109,10 @@ void FormConstructBestFit::UpdateOkButton() {
 }
 
 void FormConstructBestFit::Form_Activate() {
-    Show();
+    // An activation that arrives late, after OK hid the dialog for its transaction, must not
+    // bring it back.
+    if (isVisible())
+        Show();
 }
 
 void FormConstructBestFit::cmdFeature_Click() {

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "AgentTestEnvironment.h"
+#include "FormConstructFrame.h"
+#include "OperatorScript.h"
+#include "QuorbelClasses.h"
+#include "ReferenceHost.h"
+#include "ScriptedReport.h"
+#include "SubDialogs.h"
+#include "modStringRes.h"
+
+using namespace quorbel;
+
+namespace {
+
+std::vector<Feature> points(int count, int16_t type = 1) {
+    std::vector<Feature> features;
+    for (int i = count; i >= 1; --i) features.push_back({"P" + std::to_string(i), type});
+    return features;  // newest (highest number) first
+}
+
+QWidget* visibleTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+std::string quotedPath(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) out += c == '/' ? std::string("//") : std::string(1, c);
+    return out + "\"";
+}
+
+class BestFitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterQuorbelClasses();
+        SetInspectionReportFactory([this]() -> DispatchPtr {
+            report = std::make_shared<ScriptedReport>(outcome);
+            return report;
+        });
+    }
+    void TearDown() override {
+        if (host && host->agent())
+            host->callAgent("Terminate");
+        host.reset();
+        SetInspectionReportFactory(nullptr);
+        QTest::qWait(1);  // let deleteLater run
+    }
+
+    // Starts the agent and returns its visible construction dialog.
+    QWidget* start(const char* progId, HostConfig config, const std::string& cmdLine = "") {
+        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
+        EXPECT_TRUE(host->startAgent(progId, cmdLine));
+        QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
+        QWidget* dialog = visibleTopLevel(form);
+        EXPECT_NE(dialog, nullptr) << form.toStdString();
+        return dialog;
+    }
+
+    static void clickOk(QWidget* dialog) {
+        auto* ok = dialog->findChild<QPushButton*>("cmdOK");
+        ASSERT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    std::vector<std::string> posted() const { return host->model()->postedTexts(); }
+
+    test::AgentTestEnvironment environment;
+    ReportOutcome outcome{1, "SPH1", {"DV 0,1,10.5", "RP 0,1"}};
+    std::shared_ptr<ScriptedReport> report;
+    std::unique_ptr<ReferenceHost> host;
+};
+
+}  // namespace
+
+TEST_F(BestFitTest, sphereFromNewestFourSendsInOrderAndHandsOver) {
+    HostConfig config;
+    config.features = points(6);
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+
+    const std::vector<std::string> expected{
+        "CB INTERNAL", "BM INTERNAL,P6", "BM INTERNAL,P5", "BM INTERNAL,P4", "BM INTERNAL,P3",
+        "CM OFF",      "BS INTERNAL",    "SF SPH1",        "DV 0,1,10.5",    "RP 0,1"};
+    EXPECT_EQ(posted(), expected);
+    ASSERT_EQ(host->model()->accumulators.size(), 1u);
+    const std::vector<Variant>& acc = host->model()->accumulators[0];
+    ASSERT_EQ(acc.size(), 12u);
+    EXPECT_EQ(acc[0].toInt16(), 3);
+    EXPECT_EQ(acc[1].toString(), "ConstructSPH1");
+    EXPECT_EQ(acc[9].toString(), "SF SPH1");
+    for (size_t i = 2; i < acc.size(); ++i) EXPECT_EQ(acc[i].toString(), expected[i - 2]);
+    EXPECT_EQ(report->lastMode(), 2000);
+    // OK ends the dialog: the host was told and terminated the agent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->agent()->get("Context").hasObject(); }, 2000));
+    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
+    struct Case {
+        const char* progId;
+        int available;
+        int32_t textId;
+        int textCount;
+        bool okEnabled;
+    };
+    const Case cases[] = {
+        {"Quorbel.SphereAgent", 3, 117066, 3, false}, {"Quorbel.SphereAgent", 0, 117066, 0, false},
+        {"Quorbel.ConeAgent", 10, 117027, 6, true},   {"Quorbel.EllipseAgent", 4, 117066, 4, false},
+        {"Quorbel.EllipseAgent", 5, 117027, 5, true}, {"Quorbel.CylinderAgent", 5, 117027, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.progId) + " " + std::to_string(c.available));
+        HostConfig config;
+        config.features = points(c.available);
+        config.features.push_back({"PLANE1", 2});  // not point-like: never offered
+        QWidget* dialog = start(c.progId, config);
+        ASSERT_NE(dialog, nullptr);
+        auto* feature = dialog->findChild<QPushButton*>("cmdFeature(0)");
+        EXPECT_EQ(feature->text().toStdString(),
+                  GetResStringFormatted(c.textId, {Variant::i2(c.textCount)}));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("cmdOK")->isEnabled(), c.okEnabled);
+        host->callAgent("Terminate");
+    }
+}
+
+TEST_F(BestFitTest, coneTakesTheSixNewestInTheHostsOrder) {
+    HostConfig config;
+    config.features = points(10);
+    clickOk(start("Quorbel.ConeAgent", config));
+    const std::vector<std::string> sent = posted();
+    ASSERT_GE(sent.size(), 9u);
+    EXPECT_EQ(sent[1], "BM INTERNAL,P10");
+    EXPECT_EQ(sent[6], "BM INTERNAL,P5");
+    EXPECT_EQ(sent[7], "CM OFF");
+    EXPECT_EQ(sent[8], "BK INTERNAL");
+}
+
+TEST_F(BestFitTest, cadPathFileReplacesTheHandOverToTheHost) {
+    std::string path = environment.filePath("cad.txt");
+    HostConfig config;
+    config.features = points(5, 4);
+    clickOk(start("Quorbel.CylinderAgent", config, "/FILE=" + quotedPath(path)));
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.first(), "\"ConstructSPH1\"\r");
+    EXPECT_TRUE(lines.contains("\"BI INTERNAL,PLNE\"\r"));
+    EXPECT_EQ(lines.size(), 1 + 1 + 5 + 2 + 1 + 2 + 1);  // title, CB, BM x5, CM+BI, SF, report, ""
+}
+
+TEST_F(BestFitTest, missingReportListStillHandsOverUpToTheStoreInstruction) {
+    outcome.noInstructionList = true;
+    HostConfig config;
+    config.features = points(4);
+    clickOk(start("Quorbel.SphereAgent", config));
+    ASSERT_EQ(host->model()->accumulators.size(), 1u);
+    const auto& acc = host->model()->accumulators[0];
+    ASSERT_EQ(acc.size(), 10u);
+    EXPECT_EQ(acc.back().toString(), "SF SPH1");
+}
+
+TEST_F(BestFitTest, hostErrorBeforeTheReportSendsTheRestThenShowsTheDialogAgain) {
+    HostConfig config;
+    config.features = points(4);
+    config.statusRules = {{{"CB INTERNAL", -1}, 3}};
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+    EXPECT_EQ(posted().size(), 7u);  // CB, 4 BM, CM, BS; no SF
+    EXPECT_EQ(report, nullptr);
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(BestFitTest, hostErrorAfterTheReportSendsItsInstructionsButHandsNothingOver) {
+    HostConfig config;
+    config.features = points(4);
+    config.statusRules = {{{"SF ", -1}, 5}};
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+    EXPECT_EQ(posted().back(), "RP 0,1");
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    // The report said OK, so the dialog still closes.
+    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(BestFitTest, cancelledReportShowsTheDialogAgainWithoutHandOver) {
+    outcome.result = 2;
+    HostConfig config;
+    config.features = points(4);
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+    EXPECT_EQ(posted().back(), "BS INTERNAL");
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_TRUE(dialog->isVisible());
+    // Same choice offered again: a second OK sends the same inputs.
+    outcome.result = 1;
+    clickOk(dialog);
+    EXPECT_EQ(posted()[8], "BM INTERNAL,P4");
+    EXPECT_EQ(host->model()->accumulators.size(), 1u);
+}
+
+TEST_F(BestFitTest, repeatHandsOverAndKeepsTheDialogOpen) {
+    outcome.result = 4;
+    HostConfig config;
+    config.features = points(4);
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+    EXPECT_EQ(host->model()->accumulators.size(), 1u);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(host->model()->callsTo("HostContext", "AgentComplete").empty());
+}
+
+TEST_F(BestFitTest, terminateDuringAWaitEndsTheTransactionSilently) {
+    HostConfig config;
+    config.features = points(4);
+    config.completionRules = {{{"CM OFF", -1}, {CompletionTiming::Never, 0}}};
+    config.hostCalls = {{{"CM OFF", -1}, "Terminate", 5}};
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    OperatorScript script;  // no message may appear
+    clickOk(dialog);
+    script.finish();
+    EXPECT_EQ(posted().back(), "CM OFF");
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(host->agent()->get("Context").hasObject());
+}
+
+TEST_F(BestFitTest, terminateWhileTheReportIsOpenEndsTheReportFirst) {
+    HostConfig config;
+    config.features = points(4);
+    outcome.whileOpen = [this] { host->callAgent("Terminate"); };
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    clickOk(dialog);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->terminated());
+    EXPECT_EQ(posted().back(), "BS INTERNAL");
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(BestFitTest, rejectedInstructionShowsTheSendFailureAndTheDialogAgain) {
+    HostConfig config;
+    config.features = points(4);
+    config.raises = {{"", "CommandPost", InstructionMatch{"CM OFF", -1}, 5, "refused"}};
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    OperatorScript script;
+    script.expect("frmMessageBox")
+        .run([](QWidget* box) {
+            EXPECT_NE(box->findChild<QWidget*>("lblMsg"), nullptr);
+            EXPECT_EQ(box->windowTitle().toStdString(), GetResString(121049));
+        })
+        .click("cmdButton(1)");
+    clickOk(dialog);
+    script.finish();
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(BestFitTest, unreadyHostObjectsStopTheConstructionWithAMessage) {
+    for (bool libraryFails : {true, false}) {
+        HostConfig config;
+        config.features = points(4);
+        if (libraryFails)
+            config.featureLibrary.ready = false;
+        else
+            config.commonDataOpens = false;
+        QWidget* dialog = start("Quorbel.SphereAgent", config);
+        OperatorScript script;
+        script.expect("frmMessageBox").click("cmdButton(1)");
+        clickOk(dialog);
+        script.finish();
+        // Without a feature library nothing is sent; without common data the first status
+        // check stops the construction.
+        EXPECT_EQ(posted().size(), libraryFails ? 0u : 1u);
+        EXPECT_TRUE(host->model()->accumulators.empty());
+        EXPECT_TRUE(dialog->isVisible());
+        host->callAgent("Terminate");
+    }
+}
+
+TEST_F(BestFitTest, closeBoxActsAsCancelAndKeepsTheDialogLoaded) {
+    HostConfig config;
+    config.features = points(4);
+    config.agentComplete = AgentCompleteAnswer::None;
+    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
+    EXPECT_TRUE(posted().empty());
+}
