@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "FeatureIcons.h"
+#include "FitCaption.h"
 #include "Twips.h"
 #include "VariantArray.h"
 #include "modStringRes.h"
@@ -35,20 +36,20 @@ FormConstructBestFit::FormConstructBestFit(const BestFitKind& kind)
     image->setAlignment(Qt::AlignCenter);
 
     auto* method = AddControl<QLabel>("lblMethod");
-    SetGeometryTwips(method, 960, 120, 5160, 720);
+    SetGeometryTwips(method, 960, 120, 6360, 1080);
     method->setAlignment(Qt::AlignCenter);
     method->setWordWrap(true);
 
     auto* frame = AddControl<QGroupBox>("fraData");
-    SetGeometryTwips(frame, 120, 960, 6000, 1200);
+    SetGeometryTwips(frame, 120, 1320, 7200, 1200);
     auto* feature = AddControl<QPushButton>("cmdFeature", 0, frame);
-    SetGeometryTwips(feature, 240, 240, 5520, 780);
+    SetGeometryTwips(feature, 240, 240, 6720, 780);
     connect(feature, &QPushButton::clicked, this, &FormConstructBestFit::cmdFeature_Click);
 
     CreateStandardButtons();
     for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
-        MoveTwips(Control<QWidget>(name), 0, 2280);
-    SetFormSizeTwips(6240 + NonClientWidthTwips(), 2760 + NonClientHeightTwips());
+        MoveTwips(Control<QWidget>(name), 0, 2640);
+    SetFormSizeTwips(7440 + NonClientWidthTwips(), 3120 + NonClientHeightTwips());
 }
 
 void FormConstructBestFit::LoadCaptions() {
@@ -100,8 +101,12 @@ void FormConstructBestFit::ChooseNewestFeatures() {
 }
 
 void FormConstructBestFit::ShowFeatureButtonText(int32_t id, int16_t count) {
-    Control<QPushButton>("cmdFeature(0)")
-        ->setText(QString::fromStdString(GetResStringFormatted(id, {Variant::i2(count)})));
+    auto* feature = Control<QPushButton>("cmdFeature(0)");
+    feature->setText(QString::fromStdString(GetResStringFormatted(id, {Variant::i2(count)})));
+    QFont font = feature->font();
+    font.setPointSize(Screen().CmdButtonFontSize());
+    feature->setFont(font);
+    FitCaption(feature);  // a long translation shrinks instead of being cut
 }
 
 void FormConstructBestFit::UpdateOkButton() {

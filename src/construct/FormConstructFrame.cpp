@@ -1,6 +1,7 @@
 #include "FormConstructFrame.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "AutomationError.h"
 #include "ClassRegistry.h"
@@ -276,6 +277,7 @@ void FormConstructFrame::ArrangeStandardButtons() {
     auto* help = Control<QPushButton>("cmdHelp");
     auto* cancel = Control<QPushButton>("cmdCancel");
     auto* ok = Control<QPushButton>("cmdOK");
+    WidenToCaptions({ok, cancel, help});
     TwipsRect frame = GeometryTwips(Control<QWidget>("fraData"));
     TwipsRect h = GeometryTwips(help);
     double helpLeft = frame.left + frame.width - h.width;
@@ -283,6 +285,14 @@ void FormConstructFrame::ArrangeStandardButtons() {
     double cancelLeft = helpLeft - ButtonGap - GeometryTwips(cancel).width;
     MoveTwips(cancel, cancelLeft, h.top);
     MoveTwips(ok, cancelLeft - ButtonGap - GeometryTwips(ok).width, h.top);
+}
+
+void FormConstructFrame::WidenToCaptions(const std::vector<QPushButton*>& buttons) {
+    // A translation longer than the scaled width widens the whole row alike, never cuts.
+    int width = 0;
+    for (QPushButton* b : buttons)
+        width = std::max({width, b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 16});
+    for (QPushButton* b : buttons) b->resize(width, b->height());
 }
 
 void FormConstructFrame::FitHeightAndPlace() {

@@ -107,6 +107,7 @@ class FormConstructFrame : public Form, public Dispatch {
     [[noreturn]] void SendFailureExit();
     void HandOver(const std::shared_ptr<VariantArray>& accumulator);
     void ArrangeStandardButtons();
+    void WidenToCaptions(const std::vector<QPushButton*>& buttons);
     void FitHeightAndPlace();
 
     QString formName_;

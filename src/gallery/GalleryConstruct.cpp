@@ -1,0 +1,59 @@
+// The four best-fit construction dialogs, each with enough points for its default choice,
+// and the sphere once more with too few.
+#include <QApplication>
+
+#include "ConstructionDialogs.h"
+#include "Gallery.h"
+#include "MemberTable.h"
+#include "ReferenceHost.h"
+
+namespace {
+
+using namespace quorbel;
+
+// The agent as a construction dialog sees it: only its host context is needed to draw.
+class GalleryAgent : public Dispatch {
+  public:
+    explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
+    Variant invoke(std::string_view member, InvokeKind, std::span<Variant>) override {
+        if (foldMemberName(member) == "context")
+            return Variant(context_);
+        return Variant();
+    }
+
+  private:
+    DispatchPtr context_;
+};
+
+QWidget* visibleTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void shootBestFit(gallery::Shots& shots, const QString& form, int points, const QString& shot) {
+    // The host model stays registered for the rest of the run: its context server is what
+    // every later dialog's screen scaling asks on wide screens.
+    static std::shared_ptr<HostModel> model;
+    HostConfig config;
+    for (int i = points; i >= 1; --i) config.features.push_back({"PNT" + std::to_string(i), 1});
+    model = std::make_shared<HostModel>(config);
+    ReferenceHost host(model);
+    DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
+    dialog->call("Start", DispatchPtr(std::make_shared<GalleryAgent>(host.context())),
+                 "Tressik.Measure", shots.large, shots.large);
+    if (QWidget* window = visibleTopLevel(form))
+        shots.save(window, shot);
+    dialog->call("Terminate");
+}
+
+}  // namespace
+
+QUORBEL_GALLERY_SHOTS(FormConstructBestFit) {
+    shootBestFit(shots, "FormConstructSphere", 6, "FormConstructSphere");
+    shootBestFit(shots, "FormConstructSphere", 3, "FormConstructSphere-TooFew");
+    shootBestFit(shots, "FormConstructCylinder", 6, "FormConstructCylinder");
+    shootBestFit(shots, "FormConstructEllipse", 6, "FormConstructEllipse");
+    shootBestFit(shots, "FormConstructCone", 6, "FormConstructCone");
+}
