@@ -1,0 +1,101 @@
+#include "ScenarioEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+#include "RegEntry.h"
+#include "RegistryStore.h"
+#include "modUtilities.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr const char* RegistryVariable = "QUORBEL_REGISTRY";
+constexpr const char* Placeholder = "{temp}";
+
+std::string doubledSlashes(const std::string& path) {
+    return ReplaceText(path, "/", "//");
+}
+
+}  // namespace
+
+ScenarioEnvironment::ScenarioEnvironment(const Scenario& scenario) {
+    if (!dir_.isValid())
+        throw ScenarioError(QString(), "cannot create a temporary folder: " + dir_.errorString());
+    path_ = dir_.path().toStdString();
+    if (const char* previous = std::getenv(RegistryVariable))
+        previousRegistry_ = previous;
+
+    QDir(dir_.path()).mkpath("install/Bin");
+    for (const std::string& help : scenario.helpFiles)
+        writeFile(dir_.filePath(QString::fromStdString("install/Bin/" + help)), "");
+    if (scenario.programInformationFile) {
+        programInformationFile_ = dir_.filePath("program.ini").toStdString();
+        writeFile(QString::fromStdString(programInformationFile_),
+                  ReplaceText(*scenario.programInformationFile, Placeholder, path_));
+    }
+    setUpRegistry(scenario);
+}
+
+ScenarioEnvironment::~ScenarioEnvironment() {
+    RegistryStore::reset();
+    if (previousRegistry_)
+        setenv(RegistryVariable, previousRegistry_->c_str(), 1);
+    else
+        unsetenv(RegistryVariable);
+}
+
+void ScenarioEnvironment::writeFile(const QString& path, const std::string& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) < 0)
+        throw ScenarioError(QString(), "cannot write " + path + ": " + f.errorString());
+}
+
+void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
+    const bool temporary = !scenario.registryStore;
+    const std::string store =
+        temporary ? dir_.filePath("registry.sqlite").toStdString() : *scenario.registryStore;
+    setenv(RegistryVariable, store.c_str(), 1);
+    RegistryStore::reset();
+    try {
+        if (temporary) {
+            // What an installation provides: the install folder (whose Bin holds the help
+            // files) and English as the default language.
+            const std::string install = path_ + "/install";
+            RegEntry settings;
+            settings.CreateKey("Halvane\\Settings");
+            settings.SetString("InstallDirectory", install);
+            RegEntry common;
+            common.CreateKey("Common");
+            common.SetString("InstallDirectory", install);
+            common.SetString("DefaultLanguage", "1033");
+        }
+        for (const ScenarioRegistryValue& v : scenario.registry) {
+            RegEntry key;
+            key.CreateKey(v.key);
+            key.SetString(v.name, ReplaceText(v.value, Placeholder, path_));
+        }
+    } catch (const std::exception& e) {
+        throw ScenarioError("registry", QString("cannot set up the registry store %1: %2")
+                                            .arg(QString::fromStdString(store), e.what()));
+    }
+}
+
+std::string ScenarioEnvironment::commandLine(const std::string& line) const {
+    return ReplaceText(line, Placeholder, doubledSlashes(path_));
+}
+
+std::string ScenarioEnvironment::scrub(std::string text) const {
+    // The escaped form first: it contains the plain one's characters in another order.
+    text = ReplaceText(text, doubledSlashes(path_), Placeholder);
+    return ReplaceText(text, path_, Placeholder);
+}
+
+void ScenarioEnvironment::removeNow() {
+    RegistryStore::reset();
+    dir_.remove();
+}
+
+}  // namespace quorbel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+
+#include "Scenario.h"
+
+namespace quorbel {
+
+// The private world of one scenario run, in a temporary folder: a registry store (unless the
+// scenario names one), an install folder whose Bin holds the scenario's help files, and the
+// host's program information file. The user's own registry store is never touched unless the
+// scenario asks for it. Everything is removed at the end.
+class ScenarioEnvironment {
+  public:
+    // Throws ScenarioError when the folder or the registry cannot be set up.
+    explicit ScenarioEnvironment(const Scenario& scenario);
+    ~ScenarioEnvironment();
+    ScenarioEnvironment(const ScenarioEnvironment&) = delete;
+    ScenarioEnvironment& operator=(const ScenarioEnvironment&) = delete;
+
+    // The agent's command line with "{temp}" replaced by the temporary folder, written as a
+    // quoted command-line value needs it: every slash doubled.
+    std::string commandLine(const std::string& line) const;
+    // The program information file's path, empty when the scenario has none.
+    const std::string& programInformationFile() const { return programInformationFile_; }
+    // The text with the temporary folder (either way of writing it) replaced by "{temp}".
+    std::string scrub(std::string text) const;
+    // Removes the folder at once (for an exit that skips destructors).
+    void removeNow();
+
+  private:
+    void setUpRegistry(const Scenario& scenario);
+    void writeFile(const QString& path, const std::string& text);
+
+    QTemporaryDir dir_;
+    std::string path_;
+    std::optional<std::string> previousRegistry_;
+    std::string programInformationFile_;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "DialogMonitor.h"
+#include "Scenario.h"
+#include "Transcript.h"
+
+namespace quorbel {
+
+// Plays the operator (and the host's own calls) of a scenario: each action waits until its
+// dialog is open, then acts on it with real mouse clicks and key presses. Actions run from the
+// event loop, so an action whose click opens a nested loop (a construction waiting for the
+// host, a message box) lets the next actions run inside it.
+//
+// The run fails, naming the action, when a control cannot be used, when a modal dialog waits
+// for an answer that the next action does not give, or when a dialog opens after the last
+// action. It ends when every action has returned and the process has been quiet for the
+// settle time.
+class ScenarioOperator : public QObject {
+  public:
+    ScenarioOperator(const Scenario& scenario, DialogMonitor& monitor, Transcript& transcript,
+                     std::shared_ptr<HostModel> model);
+
+    // Starts polling and runs `start` (creating the agent) as the first step.
+    void begin(std::function<void()> start);
+
+    std::function<void()> onFinished;
+    std::function<void(const QString& error)> onFailed;
+
+    // What the run waits for now, for the watchdog's message.
+    QString waitingFor() const;
+
+  private:
+    void tick();
+    void dispatch(int index, QWidget* dialog);
+    void perform(const ScenarioAction& action, QWidget* dialog);
+    void inspect(const ScenarioAction& action, QWidget* dialog);
+    QWidget* usableControl(const ScenarioAction& action, QWidget* dialog, bool needEnabled);
+    void fail(const QString& error);
+    // Marks the current step as under way: from now on later steps may run nested in it.
+    void started() { lastStarted_ = true; }
+
+    std::vector<ScenarioAction> actions_;
+    int settleMs_;
+    DialogMonitor& monitor_;
+    Transcript& transcript_;
+    std::shared_ptr<HostModel> model_;
+
+    QTimer poll_;
+    size_t next_ = 0;
+    bool lastStarted_ = false;
+    int running_ = 0;
+    bool failed_ = false;
+    QElapsedTimer clock_;
+    qint64 waitUntil_ = 0;
+    qint64 settleFrom_ = -1;
+};
+
+}  // namespace quorbel

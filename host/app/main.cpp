@@ -1,0 +1,97 @@
+// quorbel-host: the reference host as a program.
+//   quorbel-host                    the demo: nine constructions on a sample part
+//   quorbel-host --scenario FILE    runs a scenario headless and prints its transcript
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
+
+#include "DemoWindow.h"
+#include "QuorbelClasses.h"
+#include "Scenario.h"
+#include "ScenarioEnvironment.h"
+#include "ScenarioRunner.h"
+
+using namespace quorbel;
+
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform says on every raise() that it cannot restack windows; the notice
+// carries no information for a scenario's reader.
+void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()"))
+        return;
+    standardHandler(type, context, text);
+}
+
+// The scenario option, read before QApplication exists: the platform must be chosen first.
+const char* scenarioArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--scenario" || arg == "-s")
+            return i + 1 < argc ? argv[i + 1] : "";
+        if (arg.rfind("--scenario=", 0) == 0)
+            return argv[i] + 11;
+    }
+    return nullptr;
+}
+
+int runScenario(const QString& file) {
+    try {
+        Scenario scenario = LoadScenario(file);
+        return RunScenario(scenario);
+    } catch (const ScenarioError& e) {
+        std::fprintf(stderr, "quorbel-host: %s: %s\n", qPrintable(file), e.what());
+        return scenarioexit::BadScenario;
+    }
+}
+
+int runDemo() {
+    // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
+    Scenario settings;
+    settings.helpFiles.clear();
+    if (const char* store = std::getenv("QUORBEL_REGISTRY"))
+        settings.registryStore = store;
+    ScenarioEnvironment environment(settings);
+    RegisterQuorbelClasses();
+    DemoWindow window;
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool scenarioMode = scenarioArgument(argc, argv) != nullptr;
+    if (scenarioMode && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("quorbel-host");
+    standardHandler = qInstallMessageHandler(quietOffscreenNotices);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "The Quorbel reference host. Without options it shows the demo: the nine constructions "
+        "on a sample part. With --scenario it runs a scenario file headless and prints its "
+        "transcript as JSON (see docs/scenarios.md).");
+    parser.addHelpOption();
+    QCommandLineOption scenario({"s", "scenario"},
+                                "Run the scenario FILE and print its transcript.", "FILE");
+    parser.addOption(scenario);
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "quorbel-host: unexpected argument %s (see --help)\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return scenarioexit::BadScenario;
+    }
+    if (parser.isSet(scenario))
+        return runScenario(parser.value(scenario));
+    try {
+        return runDemo();
+    } catch (const ScenarioError& e) {
+        std::fprintf(stderr, "quorbel-host: %s\n", e.what());
+        return 1;
+    }
+}
