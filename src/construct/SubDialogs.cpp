@@ -1,6 +1,7 @@
 #include "SubDialogs.h"
 
 #include "AutomationError.h"
+#include "FormSelectFeature.h"
 
 namespace quorbel {
 
@@ -28,6 +29,8 @@ void SetInspectionReportFactory(SubDialogFactory factory) {
     inspectionReportFactory() = std::move(factory);
 }
 DispatchPtr CreateSelectFeatureDialog() {
+    if (!selectFeatureFactory())
+        return MakeSharedForm<FormSelectFeature>();  // the system's own dialog by default
     return create(selectFeatureFactory(), "FormSelectFeature");
 }
 DispatchPtr CreateInspectionReportDialog() {

@@ -1,0 +1,745 @@
+#include "FormSelectFeature.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "AutomationError.h"
+#include "Beep.h"
+#include "FeatureIcons.h"
+#include "MeasureGallery.h"
+#include "Twips.h"
+#include "modFeatureTypes.h"
+#include "modFormUtilities.h"
+#include "modHelp.h"
+#include "modMessageBox.h"
+#include "modStringRes.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr int32_t IdCaption = 121022;
+constexpr int32_t IdNamedFeatureTab = 121023;
+constexpr int32_t IdRefFrameFeatureTab = 121024;
+constexpr int32_t IdMeasureFrame = 121025;
+constexpr int32_t IdFeatSel = 121026;
+constexpr int32_t IdRefFramePoint = 121027;
+constexpr int32_t IdRefFrameAxis = 121028;
+constexpr int32_t IdRefFramePlane = 121029;
+constexpr int32_t IdNameColumn = 121002;
+constexpr int32_t IdTypeColumn = 121003;
+constexpr int32_t IdOK = 110004;
+constexpr int32_t IdCancel = 110005;
+constexpr int32_t IdHelp = 110008;
+constexpr int32_t IdMessageTitle = 121049;
+constexpr int32_t IdMeasureNotSent = 121069;
+
+// Layout in twips.
+constexpr double Gap = 120;
+constexpr double StripLeft = 120;
+constexpr double StripTop = 120;
+constexpr double StripWidth = 7680;
+constexpr double StripHeight = 4800;
+constexpr double PanelLeft = 240;
+constexpr double PanelTop = 600;
+constexpr double PanelWidth = 7440;
+constexpr double PanelHeight = 4200;
+constexpr double ListWidth = 4440;
+constexpr double NameColumnWidth = 2400;
+constexpr double MeasureFrameLeft = 4560;
+constexpr double MeasureFrameWidth = 2880;
+constexpr double ToolbarLeft = 240;
+constexpr double ToolbarTop = 420;
+constexpr double ToolbarWidth = 2400;
+// One row of buttons at load; the deferred resize opens the toolbar to its full height.
+constexpr double ToolbarRowHeight = 580;
+constexpr double ToolbarFullHeight = 3480;
+constexpr double ToolButtonPitch = 1200;
+constexpr double ToolButtonWidth = 1080;
+constexpr double ToolButtonHeight = 540;
+constexpr int ToolIconPixels = 24;
+constexpr double RefFrameWidth = 2400;
+constexpr double RefFramePitch = 2520;
+constexpr double OptionLeft = 240;
+constexpr double OptionTop = 360;
+constexpr double OptionPitch = 420;
+constexpr double OptionWidth = 2040;
+constexpr double OptionHeight = 360;
+constexpr double ButtonTop = StripTop + StripHeight + Gap;
+constexpr double ButtonWidth = 1200;
+constexpr double ButtonHeight = 360;
+constexpr double CountGap = 60;
+constexpr double CountWidth = 600;
+
+struct RefFrameChoice {
+    int frame;  // 0 point, 1 axis, 2 plane
+    int32_t captionId;
+    const char* name;
+    int16_t type;
+};
+
+constexpr RefFrameChoice RefFrameChoices[FormSelectFeature::RefFrameChoiceCount] = {
+    {0, 121030, "DP", 1}, {1, 121031, "XA", 3}, {1, 121032, "YA", 3}, {1, 121033, "ZA", 3},
+    {2, 121034, "XY", 2}, {2, 121035, "YZ", 2}, {2, 121036, "ZX", 2}};
+
+constexpr const char* RefFrameNames[3] = {"fraRefFramePoint", "fraRefFrameAxis",
+                                          "fraRefFramePlane"};
+constexpr int32_t RefFrameCaptionIds[3] = {IdRefFramePoint, IdRefFrameAxis, IdRefFramePlane};
+
+QString text(int32_t id) {
+    return QString::fromStdString(GetResString(id));
+}
+
+QString trimmedName(const Variant& name) {
+    return QString::fromStdString(name.toString()).trimmed();
+}
+
+QString tagOf(const QTreeWidgetItem* item) {
+    return item->data(0, Qt::UserRole).toString();
+}
+
+bool isChosenTag(const QString& tag) {
+    return tag.startsWith(u'S');
+}
+
+template <typename F>
+void ignoringErrors(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+FormSelectFeature::FormSelectFeature() {
+    setObjectName(QStringLiteral("FormSelectFeature"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    TabStrip1_ = AddControl<QTabWidget>(QStringLiteral("TabStrip1"));
+    SetGeometryTwips(TabStrip1_, StripLeft, StripTop, StripWidth, StripHeight);
+    TabStrip1_->addTab(new QWidget, QString());
+    TabStrip1_->addTab(new QWidget, QString());
+    TabStrip1_->tabBar()->setTabData(0, NamedFeatureTab);
+    TabStrip1_->tabBar()->setTabData(1, RefFrameFeatureTab);
+
+    // The panels lie over the tab strip's page area, the one of the chosen tab in front.
+    for (int i = 0; i < 2; ++i) {
+        panel_[i] = AddControl<QWidget>(QStringLiteral("picSelectFeature"), i);
+        panel_[i]->setAutoFillBackground(true);
+    }
+    SetGeometryTwips(panel_[0], PanelLeft, PanelTop, PanelWidth, PanelHeight);
+    CreateNamedFeaturePanel(panel_[0]);
+    CreateRefFramePanel(panel_[1]);
+
+    lblFeatSel_ = AddControl<QLabel>(QStringLiteral("lblFeatSel"));
+    lblFeatSelCount_ = AddControl<QLabel>(QStringLiteral("lblFeatSelCount"));
+    for (QLabel* label : {lblFeatSel_, lblFeatSelCount_}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setVisible(false);
+    }
+
+    cmdOK_ = AddControl<QPushButton>(QStringLiteral("cmdOK"));
+    cmdCancel_ = AddControl<QPushButton>(QStringLiteral("cmdCancel"));
+    cmdHelp_ = AddControl<QPushButton>(QStringLiteral("cmdHelp"));
+    for (QPushButton* b : {cmdOK_, cmdCancel_, cmdHelp_})
+        SetGeometryTwips(b, 0, ButtonTop, ButtonWidth, ButtonHeight);
+    cmdOK_->setEnabled(false);
+    SetDefaultButton(cmdOK_);
+    SetCancelButton(cmdCancel_);
+    cmdResize_ = AddControl<QPushButton>(QStringLiteral("cmdResize"));
+    cmdResize_->setVisible(false);
+    cmdResize_->setAutoDefault(false);
+
+    connect(cmdOK_, &QPushButton::clicked, this, &FormSelectFeature::cmdOK_Click);
+    connect(cmdCancel_, &QPushButton::clicked, this, &FormSelectFeature::cmdCancel_Click);
+    connect(cmdHelp_, &QPushButton::clicked, this, &FormSelectFeature::cmdHelp_Click);
+    connect(cmdResize_, &QPushButton::clicked, this, &FormSelectFeature::cmdResize_Click);
+    connect(TabStrip1_, &QTabWidget::currentChanged, this, &FormSelectFeature::TabStrip1_Click);
+
+    SetFormSizeTwips(2 * StripLeft + StripWidth + NonClientWidthTwips(),
+                     ButtonTop + ButtonHeight + Gap + NonClientHeightTwips());
+}
+
+void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
+    lvFeatures_ = AddControl<QTreeWidget>(QStringLiteral("lvFeatures"), panel);
+    SetGeometryTwips(lvFeatures_, 0, 60, ListWidth, PanelHeight - 120);
+    lvFeatures_->setColumnCount(2);
+    lvFeatures_->setRootIsDecorated(false);
+    lvFeatures_->setUniformRowHeights(true);
+    lvFeatures_->setSortingEnabled(false);
+    lvFeatures_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFeatures_->setAllColumnsShowFocus(true);
+    lvFeatures_->setIconSize(QSize(16, 16));
+    lvFeatures_->setColumnWidth(0, ToPixelsX(NameColumnWidth));
+    lvFeatures_->viewport()->installEventFilter(this);
+    lvFeatures_->installEventFilter(this);
+    connect(lvFeatures_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvFeatures_ItemClick(item); });
+    connect(lvFeatures_, &QTreeWidget::itemPressed, this, [this] { UpdateSelectedCount(); });
+    connect(lvFeatures_, &QTreeWidget::itemDoubleClicked, this,
+            &FormSelectFeature::lvFeatures_DblClick);
+
+    auto* frame = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
+    SetGeometryTwips(frame, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
+    tbMeasure_ = AddControl<QWidget>(QStringLiteral("tbMeasure"), frame);
+    SetGeometryTwips(tbMeasure_, ToolbarLeft, ToolbarTop, ToolbarWidth, ToolbarRowHeight);
+    for (const MeasureButton& b : MeasureButtons()) {
+        auto* button = AddControl<QToolButton>(QStringLiteral("tbMeasure"), b.index, tbMeasure_);
+        button->setProperty("Key", QString::fromLatin1(b.key));
+        button->setIcon(MeasureButtonIcon(b, ToolIconPixels));
+        button->setIconSize(QSize(ToolIconPixels, ToolIconPixels));
+        button->setAutoRaise(true);
+        const int column = (b.index - 1) % 2;
+        const int row = (b.index - 1) / 2;
+        SetGeometryTwips(button, column * ToolButtonPitch, row * ToolbarRowHeight, ToolButtonWidth,
+                         ToolButtonHeight);
+        measureButton_[b.index] = button;
+        connect(button, &QToolButton::clicked, this,
+                [this, index = b.index] { tbMeasure_ButtonClick(index); });
+    }
+}
+
+void FormSelectFeature::CreateRefFramePanel(QWidget* panel) {
+    QGroupBox* frames[3];
+    for (int f = 0; f < 3; ++f) {
+        frames[f] = AddControl<QGroupBox>(QString::fromLatin1(RefFrameNames[f]), panel);
+        const int options = f == 0 ? 1 : 3;
+        SetGeometryTwips(frames[f], f * RefFramePitch, 0, RefFrameWidth,
+                         OptionTop + options * OptionPitch + Gap);
+    }
+    int row[3] = {0, 0, 0};
+    for (int i = 0; i < RefFrameChoiceCount; ++i) {
+        const int f = RefFrameChoices[i].frame;
+        // Exclusive across the three frames: the click handler clears the others.
+        optRefFrame_[i] = AddControl<QRadioButton>(QStringLiteral("optRefFrame"), i, frames[f]);
+        optRefFrame_[i]->setAutoExclusive(false);
+        SetGeometryTwips(optRefFrame_[i], OptionLeft, OptionTop + row[f]++ * OptionPitch,
+                         OptionWidth, OptionHeight);
+        connect(optRefFrame_[i], &QRadioButton::clicked, this, [this, i] { optRefFrame_Click(i); });
+    }
+}
+
+// ---- Members called by name -----------------------------------------------------------------
+
+const MemberTable<FormSelectFeature>& FormSelectFeature::members() {
+    using F = FormSelectFeature;
+    using K = InvokeKind;
+    using Args = std::span<Variant>;
+    static const MemberTable<F> table{
+        {"Initialize", K::Method,
+         [](F& f, Args a) {
+             f.Initialize(argAt(a, 0).toBool());
+             return Variant();
+         }},
+        {"SetDatumFeature", K::Method,
+         [](F& f, Args a) {
+             f.SetDatumFeature(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
+             return Variant();
+         }},
+        {"SetMeasure", K::Method,
+         [](F& f, Args a) {
+             f.SetMeasure(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
+             return Variant();
+         }},
+        {"DisableRefFrameFeatures", K::Method,
+         [](F& f, Args) {
+             f.DisableRefFrameFeatures();
+             return Variant();
+         }},
+        {"Invoke", K::Method,
+         [](F& f, Args a) {
+             Variant* features = a.size() > 4 && !a[4].isMissing() ? &a[4] : nullptr;
+             return Variant::i2(f.Invoke(argAt(a, 0).toInt16(), argAt(a, 1).toObject(),
+                                         argAt(a, 2).toString(), argAt(a, 3), features));
+         }},
+        {"Terminate", K::Method,
+         [](F& f, Args) {
+             f.Terminate();
+             return Variant();
+         }},
+        // The parent's PostDisable, PostEnable and ShowSelf while the dialog is open.
+        {"Enabled", K::PropertyPut,
+         [](F& f, Args a) {
+             f.setEnabled(a.empty() ? true : a.back().toBool());
+             return Variant();
+         }},
+        {"Enabled", K::PropertyGet, [](F& f, Args) { return Variant(f.isEnabled()); }},
+        {"SetFocus", K::Method,
+         [](F& f, Args) {
+             f.activateWindow();
+             f.setFocus();
+             return Variant();
+         }},
+    };
+    return table;
+}
+
+Variant FormSelectFeature::invoke(std::string_view member, InvokeKind kind,
+                                  std::span<Variant> args) {
+    auto self = shared_from_this();  // a nested Terminate must not free us mid-call
+    return members().invoke(*this, member, kind, args);
+}
+
+void FormSelectFeature::Initialize(bool bLarge) {
+    screenRes_.Initialize(static_cast<int32_t>(ScreenWidthTwips()),
+                          static_cast<int16_t>(TwipsPerPixelX() + 0.5));
+    screenRes_.SetTouchScreen(bLarge);
+}
+
+void FormSelectFeature::SetDatumFeature(int16_t iIndex, bool bValue) {
+    if (iIndex < 0 || iIndex >= RefFrameChoiceCount)
+        throw AutomationError::standard(err::SubscriptOutOfRange, "FormSelectFeature");
+    Load();
+    optRefFrame_[iIndex]->setEnabled(bValue);
+}
+
+void FormSelectFeature::SetMeasure(int16_t iIndex, bool bValue) {
+    if (iIndex < 1 || iIndex > MeasureButtonCount)
+        throw AutomationError::standard(err::SubscriptOutOfRange, "FormSelectFeature");
+    Load();
+    measureButton_[iIndex]->setEnabled(bValue);
+}
+
+void FormSelectFeature::DisableRefFrameFeatures() {
+    Load();
+    const int index = TabIndexOfKey(RefFrameFeatureTab);
+    if (index >= 0)
+        TabStrip1_->removeTab(index);
+}
+
+int16_t FormSelectFeature::Invoke(int16_t iMode, DispatchPtr dlgParent, const std::string& sMeasure,
+                                  const Variant& vMultiSelect, Variant* vFeatures) {
+    parent_ = std::move(dlgParent);
+    measure_ = sMeasure;
+    multiSelect_ = !vMultiSelect.isMissing() && vMultiSelect.toBool();
+    minimumCount_ = vMultiSelect.isMissing() ? int16_t(1) : vMultiSelect.toInt16();
+    Load();
+    DispatchPtr parent = requireObject(Variant(parent_));
+
+    if (multiSelect_) {
+        lblFeatSel_->setVisible(true);
+        lblFeatSelCount_->setVisible(true);
+        if (TabStrip1_->count() > 1)
+            DisableRefFrameFeatures();
+        cmdOK_->setEnabled(false);
+    }
+    FillFeatureList(vFeatures && vFeatures->isArray() ? vFeatures->toArray() : nullptr);
+    UpdateSelectedCount();
+
+    DispatchPtr agent = requireObject(parent->get("Agent"));
+    if (!agent->get("CADPathCommandFile").toString().empty()) {
+        // Programming offline: nothing can be measured.
+        for (int i = 1; i <= MeasureButtonCount; ++i) measureButton_[i]->setEnabled(false);
+    }
+
+    ShowModal();
+
+    if (result_ == ResultOK && parent_) {
+        if (multiSelect_) {
+            if (vFeatures)
+                ReturnChosenFeatures(*vFeatures);
+        } else {
+            parent_->call("SetFeature", chosenName_, Variant::i2(chosenType_));
+        }
+    }
+    parent_.reset();
+    return result_;
+}
+
+void FormSelectFeature::Terminate() {
+    parent_.reset();
+    result_ = ResultCancel;
+    ignoringErrors([&] { Unload(); });
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void FormSelectFeature::Form_Load() {
+    ApplySystemFont(this);
+    const TwipsRect panel = GeometryTwips(panel_[0]);
+    SetGeometryTwips(panel_[1], panel.left, panel.top, panel.width, panel.height);
+    screenRes_.SetLabel(TabStrip1_);
+    screenRes_.SetLabel(lvFeatures_);
+    screenRes_.SetAllLabels(this);
+    screenRes_.SetAllCommands(this);
+    ArrangeButtons();
+    CenterForm(this);
+    ShowPanel(NamedFeatureTab);
+    LoadCaptions();
+    PostButtonClick(cmdResize_);
+    UpdateSelectedCount();
+}
+
+void FormSelectFeature::ArrangeButtons() {
+    const TwipsRect strip = GeometryTwips(TabStrip1_);
+    const TwipsRect h = GeometryTwips(cmdHelp_);
+    const double helpLeft = strip.left + strip.width - h.width;
+    MoveTwips(cmdHelp_, helpLeft, h.top);
+    const double cancelLeft = helpLeft - Gap - GeometryTwips(cmdCancel_).width;
+    MoveTwips(cmdCancel_, cancelLeft, h.top);
+    MoveTwips(cmdOK_, cancelLeft - Gap - GeometryTwips(cmdOK_).width, h.top);
+    // The count sits left of the buttons, on their row.
+    SetGeometryTwips(lblFeatSel_, strip.left, h.top, 0, h.height);
+    SetGeometryTwips(lblFeatSelCount_, strip.left, h.top, CountWidth, h.height);
+
+    const double chrome = FormHeightTwips() - ScaleHeightTwips();
+    SetFormSizeTwips(2 * strip.left + strip.width + NonClientWidthTwips(),
+                     h.top + h.height + Gap + chrome);
+}
+
+void FormSelectFeature::LoadCaptions() {
+    setWindowTitle(text(IdCaption));
+    TabStrip1_->setTabText(TabIndexOfKey(NamedFeatureTab), text(IdNamedFeatureTab));
+    if (int ref = TabIndexOfKey(RefFrameFeatureTab); ref >= 0)
+        TabStrip1_->setTabText(ref, text(IdRefFrameFeatureTab));
+    Control<QGroupBox>(QStringLiteral("fraMeasure"))->setTitle(text(IdMeasureFrame));
+    for (int f = 0; f < 3; ++f)
+        Control<QGroupBox>(QString::fromLatin1(RefFrameNames[f]))
+            ->setTitle(text(RefFrameCaptionIds[f]));
+    for (int i = 0; i < RefFrameChoiceCount; ++i)
+        optRefFrame_[i]->setText(text(RefFrameChoices[i].captionId));
+    for (const MeasureButton& b : MeasureButtons())
+        measureButton_[b.index]->setToolTip(text(b.tooltipId));
+    lvFeatures_->setHeaderLabels({text(IdNameColumn), text(IdTypeColumn)});
+    lblFeatSel_->setText(text(IdFeatSel));
+    cmdOK_->setText(text(IdOK));
+    cmdCancel_->setText(text(IdCancel));
+    cmdHelp_->setText(text(IdHelp));
+
+    // The label is as wide as its text; the count follows it.
+    const TwipsRect label = GeometryTwips(lblFeatSel_);
+    const double width = ToTwipsX(lblFeatSel_->sizeHint().width());
+    SetGeometryTwips(lblFeatSel_, label.left, label.top, width, label.height);
+    MoveTwips(lblFeatSelCount_, label.left + width + CountGap, label.top);
+}
+
+void FormSelectFeature::cmdResize_Click() {
+    // Runs once the dialog is on the screen: only then does the toolbar keep its full height.
+    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    QCoreApplication::processEvents();
+    ResizeTwips(tbMeasure_, GeometryTwips(tbMeasure_).width, ToolbarFullHeight);
+    QCoreApplication::processEvents();
+    Control<QWidget>(QStringLiteral("fraMeasure"))->repaint();
+    panel_[0]->repaint();
+    repaint();
+}
+
+// ---- Tabs and panels ------------------------------------------------------------------------
+
+int FormSelectFeature::TabIndexOfKey(int tabKey) const {
+    for (int i = 0; i < TabStrip1_->count(); ++i)
+        if (TabStrip1_->tabBar()->tabData(i).toInt() == tabKey)
+            return i;
+    return -1;
+}
+
+int FormSelectFeature::CurrentTabKey() const {
+    return TabStrip1_->tabBar()->tabData(TabStrip1_->currentIndex()).toInt();
+}
+
+void FormSelectFeature::ShowPanel(int tabKey) {
+    QWidget* front = panel_[tabKey == RefFrameFeatureTab ? 1 : 0];
+    QWidget* back = panel_[tabKey == RefFrameFeatureTab ? 0 : 1];
+    back->setVisible(false);
+    front->setVisible(true);
+    front->raise();
+}
+
+void FormSelectFeature::TabStrip1_Click() {
+    const int key = CurrentTabKey();
+    ShowPanel(key);
+    if (key == RefFrameFeatureTab) {
+        cmdOK_->setEnabled(true);
+        ChooseFirstEnabledRefFrame();
+    } else {
+        cmdOK_->setEnabled(!lvFeatures_->selectedItems().isEmpty());
+    }
+}
+
+void FormSelectFeature::ChooseFirstEnabledRefFrame() {
+    for (int i = 0; i < RefFrameChoiceCount; ++i) {
+        if (optRefFrame_[i]->isEnabled()) {
+            optRefFrame_Click(i);
+            return;
+        }
+    }
+}
+
+void FormSelectFeature::optRefFrame_Click(int index) {
+    for (int i = 0; i < RefFrameChoiceCount; ++i) optRefFrame_[i]->setChecked(i == index);
+}
+
+// ---- The feature list -----------------------------------------------------------------------
+
+const QIcon& FormSelectFeature::IconOf(const QString& key) {
+    auto it = icons_.find(key);
+    if (it == icons_.end()) {
+        QIcon icon = FeatureIcon(key.toStdString());
+        // Codes 23 to 28 have no chosen picture; a chosen one keeps its own.
+        if (icon.isNull() && isChosenTag(key))
+            icon = FeatureIcon("G" + key.mid(1).toStdString());
+        it = icons_.insert(key, icon);
+    }
+    return *it;
+}
+
+QTreeWidgetItem* FormSelectFeature::MakeEntry(const QString& name, int16_t code,
+                                              const QString& key) {
+    auto* item = new QTreeWidgetItem(
+        QStringList{name, QString::fromStdString(typeNames_[ListTypeNameIndex(code)])});
+    item->setIcon(0, IconOf(key));
+    item->setData(0, Qt::UserRole, key);
+    listedNames_.insert(name);
+    if (isChosenTag(key))
+        ++chosenEntries_;
+    return item;
+}
+
+void FormSelectFeature::SetTag(QTreeWidgetItem* item, const QString& tag) {
+    chosenEntries_ += int(isChosenTag(tag)) - int(isChosenTag(tagOf(item)));
+    item->setData(0, Qt::UserRole, tag);
+    item->setIcon(0, IconOf(tag));
+}
+
+void FormSelectFeature::FillFeatureList(const std::shared_ptr<VariantArray>& givenTable) {
+    LoadFeatureTypeNames(typeNames_);
+    // The names of the given table, looked up once per entry.
+    QSet<QString> given;
+    if (givenTable && givenTable->dimensions() == 2) {
+        for (int32_t j = givenTable->lowerBound(2); j <= givenTable->upperBound(2); ++j)
+            given.insert(QString::fromStdString(givenTable->at({0, j}).toString()));
+    }
+
+    lvFeatures_->clear();
+    listedNames_.clear();
+    chosenEntries_ = 0;
+    Dispatch& parent = *parent_;
+    const int16_t count = parent.get("FeatureCount").toInt16();
+    QList<QTreeWidgetItem*> entries;
+    entries.reserve(count);
+    QTreeWidgetItem* selected = nullptr;
+    for (int16_t i = 0; i < count; ++i) {
+        const int16_t code = parent.get("Feature", 1, i).toInt16();
+        const QString name = trimmedName(parent.get("Feature", 0, i));
+        if (listedNames_.contains(name))
+            continue;  // the host reported this name before: list it once
+        QString key = QString::fromStdString(ListImageKey(code));
+        const bool inTable = givenTable && given.contains(name);
+        // An entry the list cannot return is never shown as chosen.
+        if (multiSelect_ && inTable && key != u"FNULL")
+            key = u'S' + key.mid(1);
+        QTreeWidgetItem* entry = MakeEntry(name, code, key);
+        entries.append(entry);
+        if (!multiSelect_ && inTable)
+            selected = entry;
+    }
+    lvFeatures_->addTopLevelItems(entries);
+    if (selected) {
+        lvFeatures_->setCurrentItem(selected);
+        lvFeatures_->scrollToItem(selected);
+    }
+}
+
+void FormSelectFeature::AddNewFeaturesOnTop(Dispatch& parent) {
+    parent.call("RefreshFeatureQuery");
+    const int16_t count = parent.get("FeatureCount").toInt16();
+    // From the last to the first, each on top: the newest ends up first.
+    for (int16_t i = count - 1; i >= 0; --i) {
+        const int16_t code = parent.get("Feature", 1, i).toInt16();
+        const QString name = trimmedName(parent.get("Feature", 0, i));
+        if (listedNames_.contains(name))
+            continue;
+        const QString key = code < 0 || code > LastChosenImageFeatureType
+                                ? QStringLiteral("FNULL")
+                                : QStringLiteral("G%1").arg(code);
+        lvFeatures_->insertTopLevelItem(0, MakeEntry(name, code, key));
+    }
+}
+
+void FormSelectFeature::UpdateSelectedCount() {
+    int16_t count = 0;
+    if (multiSelect_) {
+        count = static_cast<int16_t>(chosenEntries_);
+        cmdOK_->setEnabled(count >= minimumCount_);
+    } else {
+        count = lvFeatures_->selectedItems().isEmpty() ? 0 : 1;
+        cmdOK_->setEnabled(count == 1);
+    }
+    ShowCount(count);
+}
+
+void FormSelectFeature::ShowCount(int16_t count) {
+    selectedCount_ = count;
+    lblFeatSelCount_->setText(QString::number(count));
+}
+
+void FormSelectFeature::lvFeatures_ItemClick(QTreeWidgetItem* item) {
+    if (multiSelect_ && item) {
+        const QString tag = tagOf(item);
+        if (tag == u"FNULL")
+            Beep();  // a type the list cannot return cannot be chosen
+        else if (isChosenTag(tag))
+            SetTag(item, u'G' + tag.mid(1));
+        else
+            SetTag(item, u'S' + tag.mid(1));
+    }
+    UpdateSelectedCount();
+}
+
+void FormSelectFeature::lvFeatures_DblClick() {
+    if (cmdOK_->isEnabled() && !lvFeatures_->selectedItems().isEmpty())
+        cmdOK_Click();
+}
+
+bool FormSelectFeature::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvFeatures_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!lvFeatures_->itemAt(mouse->position().toPoint())) {
+                // A press beside the entries selects nothing.
+                lvFeatures_->clearSelection();
+                cmdOK_->setEnabled(false);
+                ShowCount(0);
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            UpdateSelectedCount();
+        }
+    } else if (watched == lvFeatures_ && event->type() == QEvent::KeyRelease) {
+        UpdateSelectedCount();
+    }
+    return Form::eventFilter(watched, event);
+}
+
+// ---- Buttons --------------------------------------------------------------------------------
+
+void FormSelectFeature::cmdOK_Click() {
+    if (CurrentTabKey() == RefFrameFeatureTab) {
+        int choice = -1;
+        for (int i = 0; i < RefFrameChoiceCount && choice < 0; ++i)
+            if (optRefFrame_[i]->isChecked())
+                choice = i;
+        if (choice < 0)
+            return;  // every choice switched off: nothing to return
+        chosenName_ = RefFrameChoices[choice].name;
+        chosenType_ = RefFrameChoices[choice].type;
+    } else if (multiSelect_) {
+        chosenFeatures_ = VariantArray::create({{0, 1}, {0, selectedCount_ - 1}});
+        int32_t column = 0;
+        for (int i = 0; i < lvFeatures_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = lvFeatures_->topLevelItem(i);
+            const QString tag = tagOf(item);
+            if (!isChosenTag(tag))
+                continue;
+            if (column > chosenFeatures_->upperBound(2))
+                chosenFeatures_->redimPreserve(column);
+            chosenFeatures_->at({0, column}) = item->text(0).toStdString();
+            chosenFeatures_->at({1, column}) = Variant::i2(tag.mid(1).toShort());
+            ++column;
+        }
+    } else {
+        const QList<QTreeWidgetItem*> selected = lvFeatures_->selectedItems();
+        if (selected.isEmpty())
+            return;
+        const QString tag = tagOf(selected.first());
+        if (tag == u"FNULL")
+            return;  // a type the host's constructions do not know
+        chosenName_ = selected.first()->text(0).toStdString();
+        chosenType_ = tag.mid(1).toShort();
+    }
+    result_ = ResultOK;
+    Unload();
+}
+
+void FormSelectFeature::cmdCancel_Click() {
+    result_ = ResultCancel;
+    Unload();
+}
+
+void FormSelectFeature::cmdHelp_Click() {
+    RunHandler([&] { ShowHelpContext(this, HelpContextId); });
+}
+
+void FormSelectFeature::Form_QueryUnload(bool& cancel, UnloadMode mode) {
+    if (mode != UnloadMode::Code)
+        result_ = ResultCancel;
+}
+
+void FormSelectFeature::ReturnChosenFeatures(Variant& vFeatures) const {
+    // The caller's variable receives a table of exactly the chosen features.
+    vFeatures = Variant(chosenFeatures_ ? chosenFeatures_->clone()
+                                        : VariantArray::create({{0, 1}, {0, -1}}));
+}
+
+// ---- Measuring a new feature ----------------------------------------------------------------
+
+void FormSelectFeature::tbMeasure_ButtonClick(int index) {
+    RunHandler(
+        [&] { MeasureFeature(measureButton_[index]->property("Key").toString().toStdString()); });
+}
+
+void FormSelectFeature::MeasureFeature(const std::string& key) {
+    // The host may terminate us while it measures; stay alive until this handler returns.
+    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    if (const MeasureButton* button = FindMeasureButton(key); button && parent_) {
+        const std::string instruction = "AG " + measure_ + button->kind;
+        bool sent = false;
+        try {
+            DispatchPtr agent = requireObject(parent_->get("Agent"));
+            sent = agent->call("InternalSendCommand", instruction, false).toBool();
+        } catch (const AutomationError&) {
+            sent = false;  // the host refused the instruction outright
+        }
+        if (!sent) {
+            ShowMessage(GetResString(IdMeasureNotSent), mb::OKOnly, GetResString(IdMessageTitle));
+            Terminate();
+            return;
+        }
+        if (!parent_)
+            return;
+        DispatchPtr parent = parent_;
+        DispatchPtr commonData = parent->get("MLB").toObject();
+        if (commonData && commonData->get("S0").toInt32() == 0) {
+            if (multiSelect_) {
+                AddNewFeaturesOnTop(*parent);
+            } else {
+                std::vector<Variant> args{Variant()};
+                if (parent->invoke("GetLastFeature", InvokeKind::Method, args).toInt16() != 0) {
+                    auto last = args[0].toArray();
+                    chosenName_ = trimmedName(last->at({last->lowerBound()})).toStdString();
+                    chosenType_ = last->at({last->lowerBound() + 1}).toInt16();
+                    result_ = ResultOK;
+                    Unload();
+                    return;
+                }
+            }
+        }
+    }
+    repaint();
+    activateWindow();
+    setFocus();
+    PopToTop(this);
+}
+
+void FormSelectFeature::RunHandler(const std::function<void()>& handler) {
+    // An error must not escape into the event loop; the operator sees it instead.
+    try {
+        handler();
+    } catch (const AutomationError& e) {
+        ShowMessage(e.description(), mb::OKOnly, GetResString(IdMessageTitle));
+    } catch (const std::exception& e) {
+        ShowMessage(e.what(), mb::OKOnly, GetResString(IdMessageTitle));
+    }
+}
+
+}  // namespace quorbel

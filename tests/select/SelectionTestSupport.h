@@ -1,0 +1,237 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AgentTestEnvironment.h"
+#include "ClassRegistry.h"
+#include "ConstructionAgent.h"
+#include "FormConstructFrame.h"
+#include "HelpEngine.h"
+#include "ReferenceHost.h"
+#include "Twips.h"
+#include "VariantArray.h"
+#include "modHelp.h"
+
+namespace quorbel::test {
+
+// Records the help topics the dialogs open.
+class RecordingHelpEngine : public HelpEngine {
+  public:
+    int32_t htmlHelp(void* window, const std::string&, int32_t, int32_t contextId) override {
+        calls.push_back({window, contextId});
+        return 1;
+    }
+    int32_t classicHelp(void* window, const std::string&, const std::string&,
+                        int32_t contextId) override {
+        calls.push_back({window, contextId});
+        return 1;
+    }
+    struct Call {
+        void* window;
+        int32_t contextId;
+    };
+    std::vector<Call> calls;
+};
+
+// Stands between the selection dialog and its parent construction dialog: passes every call on
+// and keeps the member names and arguments, so a test sees what the dialog asked of its parent.
+class RecordingParent : public Dispatch {
+  public:
+    explicit RecordingParent(DispatchPtr target) : target_(std::move(target)) {}
+
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+        std::string call(member);
+        for (const Variant& a : args)
+            call += "|" + (a.isArray() || a.isObject() ? "?" : a.toString());
+        calls.push_back(call);
+        return target_->invoke(member, kind, args);
+    }
+
+    // Calls whose member is `member`, as "member|arg|arg".
+    std::vector<std::string> callsTo(const std::string& member) const {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c == member || c.rfind(member + "|", 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+
+    std::vector<std::string> calls;
+
+  private:
+    DispatchPtr target_;
+};
+
+// What a probe construction dialog asks of its feature selection step.
+struct ProbeSetup {
+    std::vector<int16_t> allowedTypes{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                      22, 23, 24, 25, 26, 27, 28, 29, 30};
+    Variant multiSelect = Variant::missing();
+    // Passed as the feature table when set.
+    std::shared_ptr<VariantArray> table;
+    // Restricts the selection dialog before it opens (SetDatumFeature, SetMeasure, ...).
+    std::function<void(Dispatch&)> configure;
+};
+
+// A construction dialog on the real frame with one feature slot whose button runs the frame's
+// feature selection step as the setup says; single selection unless the setup gives a count.
+class ProbeDialog : public FormConstructFrame {
+  public:
+    explicit ProbeDialog(ProbeSetup setup)
+        : FormConstructFrame(QStringLiteral("ProbeDialog"), 7006, 1), setup_(std::move(setup)) {
+        auto* frame = AddControl<QWidget>(QStringLiteral("fraData"));
+        SetGeometryTwips(frame, 120, 120, 4800, 1200);
+        auto* feature = AddControl<QPushButton>(QStringLiteral("cmdFeature"), 0, frame);
+        SetGeometryTwips(feature, 120, 120, 2400, 480);
+        connect(feature, &QPushButton::clicked, this, [this] { cmdFeature_Click(); });
+        CreateStandardButtons();
+        for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
+            MoveTwips(Control<QWidget>(name), 0, 1440);
+    }
+
+    // What the last selection step returned.
+    int16_t lastResult = -1;
+    Variant lastTable;
+    std::shared_ptr<RecordingParent> parent;
+    std::vector<std::string> shownInSlot;
+
+  protected:
+    void LoadCaptions() override { setWindowTitle(QStringLiteral("Probe")); }
+    void RegisterWithScreenRes() override {}
+    void SetUpFeatureSlots() override { SetAllowedTypes(setup_.allowedTypes); }
+    std::vector<std::string> ConstructionInstructions() const override { return {"PT A,B"}; }
+    void ShowFeatureInSlot(int, const std::string& name) override { shownInSlot.push_back(name); }
+
+  private:
+    void cmdFeature_Click() {
+        RunHandler([&] {
+            RunFeatureSelection(
+                0,
+                [&](Dispatch& select) {
+                    SetAllowedTypes(setup_.allowedTypes);
+                    if (setup_.configure)
+                        setup_.configure(select);
+                },
+                [&](Dispatch& select) {
+                    parent = std::make_shared<RecordingParent>(shared_from_this());
+                    std::vector<Variant> args{Variant::i2(1), Variant(DispatchPtr(parent)),
+                                              Variant(MeasuringAgent()), setup_.multiSelect};
+                    if (setup_.table)
+                        args.push_back(Variant(setup_.table));
+                    lastResult = select.invoke("Invoke", InvokeKind::Method, args).toInt16();
+                    lastTable = args.size() > 4 ? args[4] : Variant();
+                    return lastResult;
+                },
+                [](int16_t) {});
+        });
+    }
+
+    ProbeSetup setup_;
+};
+
+// A feature table from (name, type) pairs.
+inline std::shared_ptr<VariantArray> featureTable(
+    const std::vector<std::pair<std::string, int16_t>>& features) {
+    return VariantArray::featureTable(features);
+}
+
+// The (name, type) columns of a feature table.
+inline std::vector<std::pair<std::string, int16_t>> columnsOf(const Variant& table) {
+    std::vector<std::pair<std::string, int16_t>> out;
+    auto a = table.toArray();
+    for (int32_t j = a->lowerBound(2); j <= a->upperBound(2); ++j)
+        out.emplace_back(a->at({0, j}).toString(), a->at({1, j}).toInt16());
+    return out;
+}
+
+// The visible top-level window of that object name, or nullptr.
+inline QWidget* topLevelWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Entries of the feature list as "name|type name|tag", in list order.
+inline std::vector<std::string> listEntries(QWidget* dialog) {
+    std::vector<std::string> out;
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lvFeatures"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        out.push_back(
+            (item->text(0) + u'|' + item->text(1) + u'|' + item->data(0, Qt::UserRole).toString())
+                .toStdString());
+    }
+    return out;
+}
+
+// Starts agents on the reference host: the probe dialog under "Test.ProbeAgent", the
+// system's own classes under their ProgIDs. Every agent is terminated at the end.
+class SelectionTest : public ::testing::Test {
+  protected:
+    static constexpr const char* ProbeProgId = "Test.ProbeAgent";
+
+    SelectionTest() {
+        SetHelpEngine(help);
+        SetAppHelpFile("help.chm");
+    }
+    ~SelectionTest() override {
+        for (auto& host : hosts_)
+            if (host->agent())
+                host->callAgent("Terminate");
+        hosts_.clear();
+        ClassRegistry::instance().unregisterClass(ProbeProgId);
+        SetHelpEngine(nullptr);
+    }
+
+    // Starts a probe agent on a host with that configuration; returns its dialog.
+    ProbeDialog* startProbe(HostConfig config, ProbeSetup setup, const std::string& cmdLine = "") {
+        AgentWindows windows;
+        windows.createDialog = [this, setup](const std::string&) -> DispatchPtr {
+            auto dialog = MakeSharedForm<ProbeDialog>(setup);
+            probe_ = dialog.get();
+            return dialog;
+        };
+        ClassRegistry::instance().registerClass(ProbeProgId, [windows] {
+            return std::make_shared<ConstructionAgent>(ProbeProgId, "ProbeDialog", windows);
+        });
+        startHost(std::move(config), ProbeProgId, cmdLine);
+        return probe_;
+    }
+
+    ReferenceHost& startHost(HostConfig config, const char* progId,
+                             const std::string& cmdLine = "") {
+        hosts_.push_back(
+            std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config))));
+        EXPECT_TRUE(hosts_.back()->startAgent(progId, cmdLine));
+        return *hosts_.back();
+    }
+
+    ReferenceHost& host() { return *hosts_.back(); }
+
+    // The operator presses the dialog's feature button; returns when the selection has ended.
+    static void pressFeatureButton(QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cmdFeature(0)"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    AgentTestEnvironment environment;
+    std::shared_ptr<RecordingHelpEngine> help = std::make_shared<RecordingHelpEngine>();
+
+  private:
+    std::vector<std::unique_ptr<ReferenceHost>> hosts_;
+    ProbeDialog* probe_ = nullptr;
+};
+
+}  // namespace quorbel::test
