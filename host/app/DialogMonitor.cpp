@@ -101,6 +101,14 @@ QWidget* DialogMonitor::topModal() const {
     return nullptr;
 }
 
+QStringList DialogMonitor::openDialogs() const {
+    QStringList out;
+    for (const auto& w : shown_)
+        if (w && w->isVisible())
+            out.append(nameOf(w));
+    return out;
+}
+
 QStringList DialogMonitor::openModals() const {
     QStringList out;
     for (const auto& w : shown_)
@@ -126,6 +134,7 @@ void DialogMonitor::shown(QWidget* dialog) {
     std::erase_if(shown_, [dialog](const QPointer<QWidget>& w) { return !w || w == dialog; });
     shown_.emplace_back(dialog);
     transcript_.addDialog(QJsonObject{{"dialog", nameOf(dialog)},
+                                      {"event", "shown"},
                                       {"title", dialog->windowTitle()},
                                       {"modal", dialog->windowModality() != Qt::NonModal}});
     if (qobject_cast<frmMessageBox*>(dialog))
@@ -134,6 +143,7 @@ void DialogMonitor::shown(QWidget* dialog) {
 
 void DialogMonitor::hidden(QWidget* dialog) {
     std::erase_if(shown_, [dialog](const QPointer<QWidget>& w) { return !w || w == dialog; });
+    transcript_.addDialog(QJsonObject{{"dialog", nameOf(dialog)}, {"event", "hidden"}});
     auto open = openMessages_.find(dialog);
     if (open == openMessages_.end())
         return;

@@ -23,6 +23,8 @@ class DialogMonitor : public QObject {
     QWidget* find(const QString& name) const;
     // The modal dialog shown last that is still open, or nullptr.
     QWidget* topModal() const;
+    // The names of the visible dialogs, in the order they were shown.
+    QStringList openDialogs() const;
     // The visible modal dialogs, as "name 'title'".
     QStringList openModals() const;
 

@@ -11,9 +11,13 @@ Variant ReportStandIn::invoke(std::string_view member, InvokeKind kind, std::spa
     auto self = shared_from_this();
     const bool opening = foldMemberName(member) == foldMemberName("Invoke");
     if (opening)
-        transcript_.addDialog(
-            QJsonObject{{"dialog", "FormInspectionRpt"}, {"scripted", true}, {"modal", true}});
+        transcript_.addDialog(QJsonObject{{"dialog", "FormInspectionRpt"},
+                                          {"event", "shown"},
+                                          {"scripted", true},
+                                          {"modal", true}});
     Variant result = report_->invoke(member, kind, args);
+    if (opening)
+        transcript_.addDialog(QJsonObject{{"dialog", "FormInspectionRpt"}, {"event", "hidden"}});
     if (opening)
         transcript_.addReport(QJsonObject{{"mode", report_->lastMode()},
                                           {"result", result.toInt32()},

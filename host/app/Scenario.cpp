@@ -316,6 +316,16 @@ Completion completionOf(const Node& n) {
     return c;
 }
 
+const std::set<std::string> HostCallMembers{"Terminate", "ShowSelf", "PostDisable", "PostEnable",
+                                            "CommandComplete"};
+
+std::string hostMemberOf(const Node& n) {
+    std::string member = n.text();
+    if (!HostCallMembers.contains(member))
+        n.fail("expected Terminate, ShowSelf, PostDisable, PostEnable or CommandComplete");
+    return member;
+}
+
 void readRules(const Node& root, HostConfig& host) {
     root.ifHas("status", [&](const Node& n) {
         n.forEach([&](const Node& e) {
@@ -342,7 +352,7 @@ void readRules(const Node& root, HostConfig& host) {
                 e.fail("a host call needs a member (Terminate, ShowSelf, PostDisable, ...)");
             HostCallRule rule;
             rule.after = matchOf(e);
-            rule.member = e.child("member").text();
+            rule.member = hostMemberOf(e.child("member"));
             e.ifHas("delayMs", [&](const Node& d) { rule.delayMs = d.integer(0, 3600000); });
             host.hostCalls.push_back(std::move(rule));
         });
@@ -375,16 +385,6 @@ int16_t resultCodeOf(const Node& n, const std::map<QString, int16_t>& names,
         if (name.compare(n.value().toString(), Qt::CaseInsensitive) == 0)
             return code;
     n.fail("expected " + choices + " or a number, found '" + n.value().toString() + "'");
-}
-
-const std::set<std::string> HostCallMembers{"Terminate", "ShowSelf", "PostDisable", "PostEnable",
-                                            "CommandComplete"};
-
-std::string hostMemberOf(const Node& n) {
-    std::string member = n.text();
-    if (!HostCallMembers.contains(member))
-        n.fail("expected Terminate, ShowSelf, PostDisable, PostEnable or CommandComplete");
-    return member;
 }
 
 ScenarioReport readReport(const Node& n) {
@@ -560,6 +560,9 @@ QString ScenarioAction::describe() const {
         case Kind::CloseBox:
             return QString("close box of %1").arg(dialog);
         case Kind::Answer:
+            for (const auto& [name, code] : AnswerNames)
+                if (code == answer)
+                    return QString("answer %1 in %2").arg(name, dialog);
             return QString("answer %1 in %2").arg(answer).arg(dialog);
         case Kind::Inspect:
             return QString("inspect %1 in %2").arg(controls.join(", "), dialog);

@@ -138,22 +138,28 @@ void ScenarioOperator::tick() {
         }
         QWidget* dialog = monitor_.find(action.dialog);
         if (modal && modal != dialog) {
-            fail(QString("%1.dialog: %2 '%3' is open and waits for the operator, but the "
-                         "scenario addresses %4 (%5)")
-                     .arg(action.path, DialogMonitor::nameOf(modal), modal->windowTitle(),
-                          action.dialog, action.describe()));
+            if (stuckOn(modal))
+                fail(QString("%1.dialog: %2 '%3' is open and waits for the operator, but the "
+                             "scenario addresses %4 (%5)")
+                         .arg(action.path, DialogMonitor::nameOf(modal), modal->windowTitle(),
+                              action.dialog, action.describe()));
             return;
         }
+        stuckOn(nullptr);
         if (dialog)
             dispatch(static_cast<int>(next_++), dialog);
         return;
     }
-    if (running_ > 0)
-        return;
     if (modal) {
-        fail(QString("dialog %1 '%2' opened after the last action; the scenario has no action "
-                     "for it")
-                 .arg(DialogMonitor::nameOf(modal), modal->windowTitle()));
+        if (stuckOn(modal))
+            fail(QString("dialog %1 '%2' opened after the last action; the scenario has no "
+                         "action for it")
+                     .arg(DialogMonitor::nameOf(modal), modal->windowTitle()));
+        return;
+    }
+    stuckOn(nullptr);
+    if (running_ > 0) {
+        settleFrom_ = -1;
         return;
     }
     if (settleFrom_ < 0)
@@ -163,6 +169,16 @@ void ScenarioOperator::tick() {
         if (onFinished)
             onFinished();
     }
+}
+
+// A modal dialog that no action answers may still be closed by the program or the host (a
+// Terminate); only one that stays open for the settle time is an error.
+bool ScenarioOperator::stuckOn(QWidget* modal) {
+    if (modal != stuckOn_) {
+        stuckOn_ = modal;
+        stuckSince_ = clock_.elapsed();
+    }
+    return modal && clock_.elapsed() - stuckSince_ >= settleMs_;
 }
 
 void ScenarioOperator::dispatch(int index, QWidget* dialog) {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -18,9 +19,9 @@ namespace quorbel {
 // host, a message box) lets the next actions run inside it.
 //
 // The run fails, naming the action, when a control cannot be used, when a modal dialog waits
-// for an answer that the next action does not give, or when a dialog opens after the last
-// action. It ends when every action has returned and the process has been quiet for the
-// settle time.
+// (for the settle time) for an answer that the next action does not give, or when a dialog
+// opens after the last action and stays open. It ends when every action has returned and the
+// process has been quiet for the settle time.
 class ScenarioOperator : public QObject {
   public:
     ScenarioOperator(const Scenario& scenario, DialogMonitor& monitor, Transcript& transcript,
@@ -42,6 +43,7 @@ class ScenarioOperator : public QObject {
     void inspect(const ScenarioAction& action, QWidget* dialog);
     QWidget* usableControl(const ScenarioAction& action, QWidget* dialog, bool needEnabled);
     void fail(const QString& error);
+    bool stuckOn(QWidget* modal);
     // Marks the current step as under way: from now on later steps may run nested in it.
     void started() { lastStarted_ = true; }
 
@@ -59,6 +61,8 @@ class ScenarioOperator : public QObject {
     QElapsedTimer clock_;
     qint64 waitUntil_ = 0;
     qint64 settleFrom_ = -1;
+    QPointer<QWidget> stuckOn_;
+    qint64 stuckSince_ = 0;
 };
 
 }  // namespace quorbel

@@ -131,6 +131,7 @@ int RunScenario(const Scenario& scenario) {
     DispatchPtr agent = host->agent();
     const bool terminated = agent && !agent->get("Context").hasObject();
     transcript.setAgentTerminated(terminated);
+    transcript.setOpenAtEnd(monitor.openDialogs());
     print(transcript.render());
 
     // Leave nothing behind: end an agent the scenario left running, then free it.

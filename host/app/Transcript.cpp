@@ -147,6 +147,8 @@ QByteArray Transcript::render() const {
         t["programInformationFile"] = fileLines(programInformationFile_);
     if (agentTerminated_)
         t["agentTerminated"] = *agentTerminated_;
+    if (openAtEnd_)
+        t["openAtEnd"] = *openAtEnd_;
     if (!error_.isEmpty())
         t["error"] = error_;
     return QJsonDocument(scrubbed(t).toObject()).toJson(QJsonDocument::Indented);

@@ -33,6 +33,9 @@ class Transcript {
     void setCadPathFile(std::string path) { cadPathFile_ = std::move(path); }
     void setProgramInformationFile(std::string path) { programInformationFile_ = std::move(path); }
     void setAgentTerminated(bool terminated) { agentTerminated_ = terminated; }
+    void setOpenAtEnd(const QStringList& dialogs) {
+        openAtEnd_ = QJsonArray::fromStringList(dialogs);
+    }
     void setError(const QString& error) { error_ = error; }
 
     // The whole transcript as indented JSON.
@@ -56,6 +59,7 @@ class Transcript {
     std::string cadPathFile_;
     std::string programInformationFile_;
     std::optional<bool> agentTerminated_;
+    std::optional<QJsonArray> openAtEnd_;
     QString error_;
 };
 

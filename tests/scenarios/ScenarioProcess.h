@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace quorbel::test {
+
+// One run of quorbel-host as a separate process, as a host integrator would run it.
+struct ScenarioRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The program in the build's program folder.
+QString quorbelHost();
+// The examples' folder in the source tree.
+QString examplesDir();
+
+ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs = 60000);
+
+}  // namespace quorbel::test
