@@ -1,5 +1,7 @@
 #include "FormSelectFeature.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -101,6 +103,12 @@ QString text(int32_t id) {
 
 QString trimmedName(const Variant& name) {
     return QString::fromStdString(name.toString()).trimmed();
+}
+
+// Element (row, index) of the parent's feature table.
+Variant featureAt(Dispatch& parent, int16_t row, int16_t index) {
+    std::array<Variant, 2> args{Variant::i2(row), Variant::i2(index)};
+    return parent.invoke("Feature", InvokeKind::PropertyGet, args);
 }
 
 QString tagOf(const QTreeWidgetItem* item) {
@@ -528,10 +536,11 @@ void FormSelectFeature::FillFeatureList(const std::shared_ptr<VariantArray>& giv
     const int16_t count = parent.get("FeatureCount").toInt16();
     QList<QTreeWidgetItem*> entries;
     entries.reserve(count);
+    listedNames_.reserve(count);
     QTreeWidgetItem* selected = nullptr;
     for (int16_t i = 0; i < count; ++i) {
-        const int16_t code = parent.get("Feature", 1, i).toInt16();
-        const QString name = trimmedName(parent.get("Feature", 0, i));
+        const int16_t code = featureAt(parent, 1, i).toInt16();
+        const QString name = trimmedName(featureAt(parent, 0, i));
         if (listedNames_.contains(name))
             continue;  // the host reported this name before: list it once
         QString key = QString::fromStdString(ListImageKey(code));
@@ -556,8 +565,8 @@ void FormSelectFeature::AddNewFeaturesOnTop(Dispatch& parent) {
     const int16_t count = parent.get("FeatureCount").toInt16();
     // From the last to the first, each on top: the newest ends up first.
     for (int16_t i = count - 1; i >= 0; --i) {
-        const int16_t code = parent.get("Feature", 1, i).toInt16();
-        const QString name = trimmedName(parent.get("Feature", 0, i));
+        const int16_t code = featureAt(parent, 1, i).toInt16();
+        const QString name = trimmedName(featureAt(parent, 0, i));
         if (listedNames_.contains(name))
             continue;
         const QString key = code < 0 || code > LastChosenImageFeatureType
