@@ -1,5 +1,6 @@
 #include "DemoWindow.h"
 
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,6 +77,7 @@ DemoWindow::DemoWindow() : model_(std::make_shared<HostModel>(SamplePartConfig()
     output_ = new QPlainTextEdit;
     output_->setObjectName("txtInstructions");
     output_->setReadOnly(true);
+    output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     output_->setMinimumWidth(420);
     output_->setPlainText(
         "Choose a construction. Its dialog opens with the newest suitable "
