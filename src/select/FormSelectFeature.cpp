@@ -16,6 +16,7 @@
 
 #include "AutomationError.h"
 #include "Beep.h"
+#include "ButtonRow.h"
 #include "FeatureIcons.h"
 #include "MeasureGallery.h"
 #include "Twips.h"
@@ -56,7 +57,7 @@ constexpr double PanelTop = 600;
 constexpr double PanelWidth = 7440;
 constexpr double PanelHeight = 4200;
 constexpr double ListWidth = 4440;
-constexpr double NameColumnWidth = 2400;
+constexpr double NameColumnWidth = 2000;
 constexpr double MeasureFrameLeft = 4560;
 constexpr double MeasureFrameWidth = 2880;
 constexpr double ToolbarLeft = 240;
@@ -117,6 +118,17 @@ QString tagOf(const QTreeWidgetItem* item) {
 
 bool isChosenTag(const QString& tag) {
     return tag.startsWith(u'S');
+}
+
+// Shrinks the font of an option whose caption and check mark do not fit its width.
+void fitOption(QRadioButton* option) {
+    constexpr double MinimumPoints = 6;
+    QFont font = option->font();
+    while (option->sizeHint().width() > option->width() &&
+           font.pointSizeF() - 0.5 >= MinimumPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        option->setFont(font);
+    }
 }
 
 template <typename F>
@@ -385,25 +397,30 @@ void FormSelectFeature::Form_Load() {
     CenterForm(this);
     ShowPanel(NamedFeatureTab);
     LoadCaptions();
+    FitLongCaptions();
     PostButtonClick(cmdResize_);
     UpdateSelectedCount();
 }
 
 void FormSelectFeature::ArrangeButtons() {
     const TwipsRect strip = GeometryTwips(TabStrip1_);
+    ArrangeButtonRow(cmdOK_, cmdCancel_, cmdHelp_, strip.left, strip.left + strip.width);
     const TwipsRect h = GeometryTwips(cmdHelp_);
-    const double helpLeft = strip.left + strip.width - h.width;
-    MoveTwips(cmdHelp_, helpLeft, h.top);
-    const double cancelLeft = helpLeft - Gap - GeometryTwips(cmdCancel_).width;
-    MoveTwips(cmdCancel_, cancelLeft, h.top);
-    MoveTwips(cmdOK_, cancelLeft - Gap - GeometryTwips(cmdOK_).width, h.top);
-    // The count sits left of the buttons, on their row.
-    SetGeometryTwips(lblFeatSel_, strip.left, h.top, 0, h.height);
-    SetGeometryTwips(lblFeatSelCount_, strip.left, h.top, CountWidth, h.height);
-
     const double chrome = FormHeightTwips() - ScaleHeightTwips();
     SetFormSizeTwips(2 * strip.left + strip.width + NonClientWidthTwips(),
                      h.top + h.height + Gap + chrome);
+}
+
+void FormSelectFeature::FitLongCaptions() {
+    // A long translation widens the button row and shrinks a choice's font, never cuts.
+    ArrangeButtons();
+    for (QRadioButton* option : optRefFrame_) fitOption(option);
+    // The count sits left of the buttons, on their row, right after its label.
+    const TwipsRect strip = GeometryTwips(TabStrip1_);
+    const TwipsRect h = GeometryTwips(cmdHelp_);
+    const double width = ToTwipsX(lblFeatSel_->sizeHint().width());
+    SetGeometryTwips(lblFeatSel_, strip.left, h.top, width, h.height);
+    SetGeometryTwips(lblFeatSelCount_, strip.left + width + CountGap, h.top, CountWidth, h.height);
 }
 
 void FormSelectFeature::LoadCaptions() {
@@ -424,12 +441,6 @@ void FormSelectFeature::LoadCaptions() {
     cmdOK_->setText(text(IdOK));
     cmdCancel_->setText(text(IdCancel));
     cmdHelp_->setText(text(IdHelp));
-
-    // The label is as wide as its text; the count follows it.
-    const TwipsRect label = GeometryTwips(lblFeatSel_);
-    const double width = ToTwipsX(lblFeatSel_->sizeHint().width());
-    SetGeometryTwips(lblFeatSel_, label.left, label.top, width, label.height);
-    MoveTwips(lblFeatSelCount_, label.left + width + CountGap, label.top);
 }
 
 void FormSelectFeature::cmdResize_Click() {

@@ -103,6 +103,7 @@ class FormSelectFeature : public Form, public Dispatch {
     void CreateRefFramePanel(QWidget* panel);
     void LoadCaptions();
     void ArrangeButtons();
+    void FitLongCaptions();
     void ShowPanel(int tabKey);
     int CurrentTabKey() const;
     int TabIndexOfKey(int tabKey) const;

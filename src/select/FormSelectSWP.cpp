@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "AutomationError.h"
+#include "ButtonRow.h"
 #include "Twips.h"
 #include "modFormUtilities.h"
 #include "modHelp.h"
@@ -191,19 +193,18 @@ void FormSelectSWP::Form_Load() {
     ApplySystemFont(this);
     screenRes_.SetAllLabels(this);
     screenRes_.SetAllCommands(this);
-
-    const TwipsRect frame = GeometryTwips(fraMain_);
-    const TwipsRect h = GeometryTwips(cmdHelp_);
-    const double helpLeft = frame.left + frame.width - h.width;
-    MoveTwips(cmdHelp_, helpLeft, h.top);
-    const double cancelLeft = helpLeft - Gap - GeometryTwips(cmdCancel_).width;
-    MoveTwips(cmdCancel_, cancelLeft, h.top);
-    MoveTwips(cmdOK_, cancelLeft - Gap - GeometryTwips(cmdOK_).width, h.top);
-
-    const double chrome = FormHeightTwips() - ScaleHeightTwips();
-    SetFormSizeTwips(FormWidthTwips(), h.top + h.height + Gap + chrome);
+    ArrangeButtons();
     CenterForm(this);
     LoadCaptions();
+    FitLongTexts();
+}
+
+void FormSelectSWP::ArrangeButtons() {
+    const TwipsRect frame = GeometryTwips(fraMain_);
+    ArrangeButtonRow(cmdOK_, cmdCancel_, cmdHelp_, frame.left, frame.left + frame.width);
+    const TwipsRect h = GeometryTwips(cmdHelp_);
+    const double chrome = FormHeightTwips() - ScaleHeightTwips();
+    SetFormSizeTwips(FormWidthTwips(), h.top + h.height + Gap + chrome);
 }
 
 void FormSelectSWP::LoadCaptions() {
@@ -212,10 +213,24 @@ void FormSelectSWP::LoadCaptions() {
     cmdOK_->setText(text(IdOK));
     cmdCancel_->setText(text(IdCancel));
     cmdHelp_->setText(text(IdHelp));
-    // The instruction sizes itself to its text.
+}
+
+void FormSelectSWP::FitLongTexts() {
+    // The instruction sizes itself to its text; when the enlarged font makes it taller than
+    // designed, the frame and the buttons move down instead of being written over.
     const TwipsRect label = GeometryTwips(lblInstruct_);
-    ResizeTwips(lblInstruct_, label.width,
-                ToTwipsY(lblInstruct_->heightForWidth(ToPixelsX(label.width))));
+    const double height = ToTwipsY(lblInstruct_->heightForWidth(ToPixelsX(label.width)));
+    ResizeTwips(lblInstruct_, label.width, height);
+    const double shift = std::max(0.0, label.top + height + Gap / 2 - FrameTop);
+    if (shift > 0) {
+        for (QWidget* w : std::initializer_list<QWidget*>{fraMain_, cmdOK_, cmdCancel_, cmdHelp_}) {
+            const TwipsRect r = GeometryTwips(w);
+            MoveTwips(w, r.left, r.top + shift);
+        }
+    }
+    // A long translation widens the button row instead of being cut.
+    ArrangeButtons();
+    CenterForm(this);
 }
 
 void FormSelectSWP::cmdOK_Click() {

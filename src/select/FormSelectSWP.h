@@ -58,7 +58,9 @@ class FormSelectSWP : public Form, public Dispatch {
     void cmdHelp_Click();
 
   private:
+    void ArrangeButtons();
     void LoadCaptions();
+    void FitLongTexts();
 
     QLabel* lblInstruct_;
     QGroupBox* fraMain_;

@@ -122,10 +122,14 @@ TEST_F(SelectSWPTest, sizesFollowTheLargeFontModeAndTheButtonsEndFlushRight) {
                 EXPECT_EQ(o.top, h.top);
                 EXPECT_NEAR(ToTwipsY(dialog->height()), h.top + h.height + 120, 15);
 
-                const double width = c.large ? enlarged.CmdButtonWidth() : 1200;
-                const double height = c.large ? enlarged.CmdButtonHeight() : 360;
-                EXPECT_NEAR(h.width, width, 15);
-                EXPECT_NEAR(h.height, height, 15);
+                // Enlarged buttons may widen alike for a caption that would not fit.
+                if (c.large)
+                    EXPECT_GE(h.width, enlarged.CmdButtonWidth() - 15);
+                else
+                    EXPECT_NEAR(h.width, 1200, 15);
+                EXPECT_EQ(o.width, h.width);
+                EXPECT_EQ(x.width, h.width);
+                EXPECT_NEAR(h.height, c.large ? enlarged.CmdButtonHeight() : 360, 15);
                 EXPECT_EQ(ok->font().pointSize(), c.large ? enlarged.CmdButtonFontSize() : 8);
                 EXPECT_EQ(option(dialog, 0)->font().pointSize(),
                           c.large ? enlarged.LabelFontSize() : 8);

@@ -1,0 +1,38 @@
+#include "ButtonRow.h"
+
+#include <QPushButton>
+#include <algorithm>
+
+#include "FitCaption.h"
+#include "Twips.h"
+
+namespace quorbel {
+
+namespace {
+constexpr double Gap = 120;
+// Room for the button's frame around its caption, in pixels.
+constexpr int CaptionMargin = 16;
+}  // namespace
+
+void ArrangeButtonRow(QPushButton* ok, QPushButton* cancel, QPushButton* help, double leftTwips,
+                      double rightTwips) {
+    const int widest = ToPixelsX((rightTwips - leftTwips - 2 * Gap) / 3);
+    int width = 0;
+    for (QPushButton* b : {ok, cancel, help})
+        width = std::max(
+            {width, b->width(), b->fontMetrics().horizontalAdvance(b->text()) + CaptionMargin});
+    width = std::min(width, std::max(widest, ok->width()));
+    for (QPushButton* b : {ok, cancel, help}) {
+        b->resize(width, b->height());
+        FitCaption(b);
+    }
+
+    const TwipsRect h = GeometryTwips(help);
+    const double helpLeft = rightTwips - h.width;
+    MoveTwips(help, helpLeft, h.top);
+    const double cancelLeft = helpLeft - Gap - GeometryTwips(cancel).width;
+    MoveTwips(cancel, cancelLeft, h.top);
+    MoveTwips(ok, cancelLeft - Gap - GeometryTwips(ok).width, h.top);
+}
+
+}  // namespace quorbel
