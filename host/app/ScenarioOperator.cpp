@@ -220,7 +220,7 @@ QWidget* ScenarioOperator::usableControl(const ScenarioAction& action, QWidget* 
 
 void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
     using K = ScenarioAction::Kind;
-    if (dialog && action.kind != K::Inspect) {
+    if (action.kind == K::TypeKeys || action.kind == K::PressKey) {
         // Keys go to the active window; a window that never becomes active is still operated.
         QPointer<QWidget> target(dialog);
         dialog->activateWindow();
