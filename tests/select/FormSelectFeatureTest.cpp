@@ -127,6 +127,11 @@ TEST_F(FeatureSelectionTest, singleSelectionRefusesUnknownTypesAndFollowsTheMous
             QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                 QPoint(5, list->viewport()->height() - 3));
             EXPECT_FALSE(button(dialog, "cmdOK")->isEnabled());
+            // A key that selects an entry counts it.
+            QTest::keyClick(list, Qt::Key_Down);
+            EXPECT_EQ(list->selectedItems().size(), 1);
+            EXPECT_EQ(countShown(dialog), "1");
+            EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled());
             // A double click on an entry acts as OK.
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                               entryCentre(dialog, 0));
