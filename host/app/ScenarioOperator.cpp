@@ -272,76 +272,9 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
                                     "' takes no text"};
             break;
         }
-        case K::Choose: {
-            QWidget* w = usableControl(action, dialog, true);
-            const QString what =
-                action.row >= 0 ? QString("row %1").arg(action.row) : "'" + action.text + "'";
-            auto missing = [&] {
-                return ActionFailure{action.path + ".choose: '" + action.control + "' has no " +
-                                     what};
-            };
-            if (auto* combo = qobject_cast<QComboBox*>(w)) {
-                int row = action.row >= 0 ? action.row : combo->findText(action.text);
-                if (row < 0 || row >= combo->count())
-                    throw missing();
-                started();
-                combo->setCurrentIndex(row);
-                emit combo->activated(row);
-                emit combo->textActivated(combo->itemText(row));
-            } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
-                QModelIndex index;
-                if (action.row >= 0) {
-                    index = view->model()->index(action.row, 0);
-                } else {
-                    const QModelIndexList found =
-                        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
-                                             action.text, 1, Qt::MatchExactly);
-                    if (!found.isEmpty())
-                        index = found.first();
-                }
-                if (!index.isValid())
-                    throw missing();
-                started();
-                clickRow(view, index);
-            } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
-                QList<QAction*> buttons;
-                for (QAction* a : bar->actions())
-                    if (!a->isSeparator())
-                        buttons.append(a);
-                QAction* chosen = nullptr;
-                if (action.row >= 0 && action.row < buttons.size())
-                    chosen = buttons[action.row];
-                for (QAction* a : buttons)
-                    if (action.row < 0 && (a->objectName() == action.text ||
-                                           a->text() == action.text || a->toolTip() == action.text))
-                        chosen = a;
-                if (!chosen)
-                    throw missing();
-                if (!chosen->isEnabled())
-                    throw ActionFailure{action.path + ".choose: toolbar button " + what +
-                                        " is disabled"};
-                started();
-                if (QWidget* button = bar->widgetForAction(chosen))
-                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
-                else
-                    chosen->trigger();
-            } else if (auto* tabs = qobject_cast<QTabWidget*>(w);
-                       tabs || qobject_cast<QTabBar*>(w)) {
-                QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(w);
-                int tab = action.row;
-                for (int i = 0; action.row < 0 && i < bar->count(); ++i)
-                    if (bar->tabText(i) == action.text)
-                        tab = i;
-                if (tab < 0 || tab >= bar->count())
-                    throw missing();
-                started();
-                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
-            } else {
-                throw ActionFailure{action.path + ".control: '" + action.control +
-                                    "' is not a combo box, list, toolbar or tab strip"};
-            }
+        case K::Choose:
+            choose(action, usableControl(action, dialog, true));
             break;
-        }
         case K::CloseBox:
             started();
             dialog->close();
@@ -375,6 +308,72 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
         case K::Wait:
             waitUntil_ = clock_.elapsed() + action.waitMs;
             break;
+    }
+}
+
+// A combo box entry, a list row, a toolbar button or a tab, by text or by position.
+void ScenarioOperator::choose(const ScenarioAction& action, QWidget* w) {
+    const QString what =
+        action.row >= 0 ? QString("row %1").arg(action.row) : "'" + action.text + "'";
+    auto missing = [&] {
+        return ActionFailure{action.path + ".choose: '" + action.control + "' has no " + what};
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        int row = action.row >= 0 ? action.row : combo->findText(action.text);
+        if (row < 0 || row >= combo->count())
+            throw missing();
+        started();
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        emit combo->textActivated(combo->itemText(row));
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+        QModelIndex index;
+        if (action.row >= 0) {
+            index = view->model()->index(action.row, 0);
+        } else {
+            const QModelIndexList found = view->model()->match(
+                view->model()->index(0, 0), Qt::DisplayRole, action.text, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                index = found.first();
+        }
+        if (!index.isValid())
+            throw missing();
+        started();
+        clickRow(view, index);
+    } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+        QList<QAction*> buttons;
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator())
+                buttons.append(a);
+        QAction* chosen = nullptr;
+        if (action.row >= 0 && action.row < buttons.size())
+            chosen = buttons[action.row];
+        for (QAction* a : buttons)
+            if (action.row < 0 && (a->objectName() == action.text || a->text() == action.text ||
+                                   a->toolTip() == action.text))
+                chosen = a;
+        if (!chosen)
+            throw missing();
+        if (!chosen->isEnabled())
+            throw ActionFailure{action.path + ".choose: toolbar button " + what + " is disabled"};
+        started();
+        if (QWidget* button = bar->widgetForAction(chosen))
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+        else
+            chosen->trigger();
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs || qobject_cast<QTabBar*>(w)) {
+        QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(w);
+        int tab = action.row;
+        for (int i = 0; action.row < 0 && i < bar->count(); ++i)
+            if (bar->tabText(i) == action.text)
+                tab = i;
+        if (tab < 0 || tab >= bar->count())
+            throw missing();
+        started();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+    } else {
+        throw ActionFailure{action.path + ".control: '" + action.control +
+                            "' is not a combo box, list, toolbar or tab strip"};
     }
 }
 

@@ -40,6 +40,7 @@ class ScenarioOperator : public QObject {
     void tick();
     void dispatch(int index, QWidget* dialog);
     void perform(const ScenarioAction& action, QWidget* dialog);
+    void choose(const ScenarioAction& action, QWidget* control);
     void inspect(const ScenarioAction& action, QWidget* dialog);
     QWidget* usableControl(const ScenarioAction& action, QWidget* dialog, bool needEnabled);
     void fail(const QString& error);
