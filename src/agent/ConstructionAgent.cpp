@@ -209,6 +209,10 @@ void ConstructionAgent::waitForCompletion() {
         loop.exec();
         waitLoop_ = outer;
     }
+    // A wait nested inside another ends first; the outer one must look at the flags again
+    // rather than sleep on for a wake-up that already went to the inner loop.
+    if (waitLoop_)
+        waitLoop_->quit();
 }
 
 void ConstructionAgent::wakeWait() {

@@ -1,5 +1,6 @@
 #include "FormConstructBestFit.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -115,8 +116,8 @@ void FormConstructBestFit::UpdateOkButton() {
 
 void FormConstructBestFit::Form_Activate() {
     // An activation that arrives late, after OK hid the dialog for its transaction, must not
-    // bring it back.
-    if (isVisible())
+    // bring it back, nor take the focus from a modal dialog that has opened meanwhile.
+    if (isVisible() && !QApplication::activeModalWidget())
         Show();
 }
 

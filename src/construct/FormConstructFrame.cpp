@@ -240,7 +240,7 @@ void FormConstructFrame::ShowSelf() {
             selectDialog_->call("SetFocus");
         else if (reportDialog_)
             reportDialog_->call("SetFocus");
-        else
+        else if (!transactionRunning_)  // hidden on purpose while it constructs
             Show();
     });
 }
@@ -327,9 +327,15 @@ void FormConstructFrame::cmdCancel_Click() {
 }
 
 void FormConstructFrame::cmdOK_Click() {
+    // One construction at a time: a second OK inside the first one's waits would interleave two
+    // instruction streams in the host's buffer.
+    if (transactionRunning_)
+        return;
     auto self = shared_from_this();
     hide();
+    transactionRunning_ = true;
     int16_t result = RunConstructionTransaction();
+    transactionRunning_ = false;
     RunHandler([&] {
         if (result == ResultOK) {
             resultCode_ = ResultOK;
@@ -371,6 +377,10 @@ void FormConstructFrame::RunFeatureSelection(
     RefreshFeatureQuery();
     int16_t result = invokeSelection(*select);
     selectDialog_.reset();
+    // The host may have terminated the agent while the selection was open: this dialog is
+    // unloaded then and must not come back.
+    if (!agent_)
+        return;
     afterwards(result);
     BringToForeground(this);
     PopToTop(this);

@@ -133,6 +133,7 @@ class FormConstructFrame : public Form, public Dispatch {
     DispatchPtr colSaveColumns_;
     bool commonDataReady_ = false;
     bool hostError_ = false;
+    bool transactionRunning_ = false;
 };
 
 }  // namespace quorbel

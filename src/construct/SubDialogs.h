@@ -14,7 +14,8 @@ using SubDialogFactory = std::function<DispatchPtr()>;
 void SetSelectFeatureFactory(SubDialogFactory factory);
 void SetInspectionReportFactory(SubDialogFactory factory);
 
-// Creates the dialog; raises 429 when no factory is installed.
+// Creates the dialog: the installed factory's, else the system's own selection dialog; a
+// report without a factory raises 429.
 DispatchPtr CreateSelectFeatureDialog();
 DispatchPtr CreateInspectionReportDialog();
 

@@ -37,7 +37,11 @@ void shootBestFit(gallery::Shots& shots, const QString& form, int points, const 
     // every later dialog's screen scaling asks on wide screens.
     static std::shared_ptr<HostModel> model;
     HostConfig config;
-    for (int i = points; i >= 1; --i) config.features.push_back({"PNT" + std::to_string(i), 1});
+    for (int i = points; i >= 1; --i) {
+        Feature point;
+        point.name = "PNT" + std::to_string(i);
+        config.features.push_back(point);
+    }
     model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);
     DispatchPtr dialog = CreateConstructionDialog(form.toStdString());

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AgentClasses.h"
 #include "AgentTestEnvironment.h"
@@ -23,6 +26,8 @@ class RecordingDialog : public Dispatch {
   public:
     Variant invoke(std::string_view member, InvokeKind, std::span<Variant> args) override {
         calls.emplace_back(member);
+        if (member == "ShowSelf" && onShowSelf)
+            onShowSelf();
         if (member == "Start") {
             measure = argAt(args, 1).toString();
             large = argAt(args, 2).toBool();
@@ -31,6 +36,7 @@ class RecordingDialog : public Dispatch {
         return Variant();
     }
     std::vector<std::string> calls;
+    std::function<void()> onShowSelf;
     std::string measure;
     bool large = false;
     bool touch = false;
@@ -161,8 +167,9 @@ TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
         EXPECT_EQ(host->agent()->get("Large").toBool(), c.expectLarge);
         EXPECT_EQ(dialog->large, c.expectLarge);
         EXPECT_EQ(dialog->touch, c.expectTouch);
-        if (c.expectTouch || c.expectLarge)
+        if (c.expectTouch || c.expectLarge) {
             EXPECT_TRUE(MessageTouchMode());
+        }
     }
 }
 
@@ -291,8 +298,9 @@ TEST_F(AgentTest, touchKeyboardOnlyForUnlockedControlsInTouchMode) {
         host->agent()->call("TouchKeyboard", "Name", DispatchPtr(control));
         EXPECT_EQ(control->text, c.opens ? "typed" : "old");
         EXPECT_EQ(keyboardPrompts.size(), c.opens ? 1u : 0u);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(keyboardPrompts[0], "Name|old");
+        }
     }
 }
 
@@ -327,4 +335,26 @@ TEST_F(AgentTest, postEnableWithoutDialogFailsBackToTheCaller) {
     auto agent = createObject(TestProgId);
     EXPECT_THROW(agent->call("PostEnable"), AutomationError);
     EXPECT_THROW(agent->call("PostDisable"), AutomationError);
+}
+
+TEST_F(AgentTest, aWaitNestedInsideAnotherDoesNotLeaveTheOuterOneAsleep) {
+    HostConfig config;
+    config.completionRules = {{{"CB INTERNAL", -1}, {CompletionTiming::Deferred, 200}},
+                              {{"CM OFF", -1}, {CompletionTiming::Deferred, 10}}};
+    config.hostCalls = {{{"CB INTERNAL", -1}, "ShowSelf", 0}};
+    auto host = startHost(config);
+    bool nestedResult = false;
+    dialog->onShowSelf = [&] { nestedResult = sendFromDialog(*host, "CM OFF"); };
+    // An outer wait that sleeps on can be woken by nothing any more: end the run loudly.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fputs("the outer wait never woke up\n", stderr);
+        std::_Exit(1);
+    });
+    watchdog.start(5000);
+    EXPECT_TRUE(sendFromDialog(*host, "CB INTERNAL"));
+    watchdog.stop();
+    EXPECT_TRUE(nestedResult);
+    EXPECT_EQ(host->model()->postedTexts(), (std::vector<std::string>{"CB INTERNAL", "CM OFF"}));
 }

@@ -20,7 +20,12 @@ namespace {
 
 std::vector<Feature> points(int count, int16_t type = 1) {
     std::vector<Feature> features;
-    for (int i = count; i >= 1; --i) features.push_back({"P" + std::to_string(i), type});
+    for (int i = count; i >= 1; --i) {
+        Feature f;
+        f.name = "P" + std::to_string(i);
+        f.type = type;
+        features.push_back(f);
+    }
     return features;  // newest (highest number) first
 }
 
@@ -73,7 +78,12 @@ class BestFitTest : public ::testing::Test {
     std::vector<std::string> posted() const { return host->model()->postedTexts(); }
 
     test::AgentTestEnvironment environment;
-    ReportOutcome outcome{1, "SPH1", {"DV 0,1,10.5", "RP 0,1"}};
+    ReportOutcome outcome = [] {
+        ReportOutcome o;
+        o.name = "SPH1";
+        o.instructions = {"DV 0,1,10.5", "RP 0,1"};
+        return o;
+    }();
     std::shared_ptr<ScriptedReport> report;
     std::unique_ptr<ReferenceHost> host;
 };
@@ -121,7 +131,10 @@ TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
         SCOPED_TRACE(std::string(c.progId) + " " + std::to_string(c.available));
         HostConfig config;
         config.features = points(c.available);
-        config.features.push_back({"PLANE1", 2});  // not point-like: never offered
+        Feature plane;
+        plane.name = "PLANE1";
+        plane.type = 2;  // not point-like: never offered
+        config.features.push_back(plane);
         QWidget* dialog = start(c.progId, config);
         ASSERT_NE(dialog, nullptr);
         auto* feature = dialog->findChild<QPushButton*>("cmdFeature(0)");
