@@ -42,18 +42,8 @@ const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
     using K = InvokeKind;
     using Args = std::span<Variant>;
     static const MemberTable<A> table{
-        {"ShowSelf", K::Method,
-         [](A& a, Args) {
-             a.ShowSelf();
-             return Variant();
-         },
-         0x60030005},
-        {"InternalFormClose", K::Method,
-         [](A& a, Args) {
-             a.InternalFormClose();
-             return Variant();
-         },
-         0x60030006},
+        MemberTable<A>::Action("ShowSelf", &A::ShowSelf, 0x60030005),
+        MemberTable<A>::Action("InternalFormClose", &A::InternalFormClose, 0x60030006),
         {"Name", K::PropertyGet, [](A& a, Args) { return Variant(a.Name()); }, 0x68030004},
         {"Context", K::PropertyGet, [](A& a, Args) { return Variant(a.Context()); }, 0x68030003},
         {"Initialize", K::Method,
@@ -63,12 +53,7 @@ const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
                                     : VariantFalse);
          },
          0x60030007},
-        {"Terminate", K::Method,
-         [](A& a, Args) {
-             a.Terminate();
-             return Variant();
-         },
-         0x60030008},
+        MemberTable<A>::Action("Terminate", &A::Terminate, 0x60030008),
         {"CommandComplete", K::Method,
          [](A& a, Args args) {
              const Variant& id = argAt(args, 0);
@@ -86,18 +71,8 @@ const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
              return Variant::i4(a.InternalPostCommand(argAt(args, 0), argAt(args, 1).toBool()));
          },
          0x6003000b},
-        {"PostDisable", K::Method,
-         [](A& a, Args) {
-             a.PostDisable();
-             return Variant();
-         },
-         0x6003000c},
-        {"PostEnable", K::Method,
-         [](A& a, Args) {
-             a.PostEnable();
-             return Variant();
-         },
-         0x6003000d},
+        MemberTable<A>::Action("PostDisable", &A::PostDisable, 0x6003000c),
+        MemberTable<A>::Action("PostEnable", &A::PostEnable, 0x6003000d),
         {"Touch", K::PropertyGet, [](A& a, Args) { return Variant(a.Touch()); }, 0x68030002},
         {"Large", K::PropertyGet, [](A& a, Args) { return Variant(a.Large()); }, 0x68030001},
         {"TouchKeyboard", K::Method,

@@ -30,6 +30,16 @@ class MemberTable {
         int32_t dispid = 0;
     };
 
+    // A method without arguments or result, the commonest kind of member.
+    static Member Action(std::string name, void (T::*fn)(), int32_t dispid = 0) {
+        return {std::move(name), InvokeKind::Method,
+                [fn](T& self, std::span<Variant>) {
+                    (self.*fn)();
+                    return Variant();
+                },
+                dispid};
+    }
+
     MemberTable(std::initializer_list<Member> members) : members_(members) {
         for (size_t i = 0; i < members_.size(); ++i)
             index_[key(members_[i].name, members_[i].kind)] = i;

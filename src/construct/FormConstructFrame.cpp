@@ -85,11 +85,7 @@ const MemberTable<FormConstructFrame>& FormConstructFrame::members() {
         {"FeatureCount", K::PropertyGet, [](F& f, Args) { return Variant::i2(f.FeatureCount()); }},
         {"Feature", K::PropertyGet,
          [](F& f, Args a) { return f.Feature(argAt(a, 0).toInt16(), argAt(a, 1).toInt32()); }},
-        {"RefreshFeatureQuery", K::Method,
-         [](F& f, Args) {
-             f.RefreshFeatureQuery();
-             return Variant();
-         }},
+        MemberTable<F>::Action("RefreshFeatureQuery", &F::RefreshFeatureQuery),
         {"GetLastFeature", K::Method,
          [](F& f, Args a) { return Variant::i2(f.GetLastFeature(refArg(a, 0))); }},
         {"SetFeature", K::Method,
@@ -104,26 +100,10 @@ const MemberTable<FormConstructFrame>& FormConstructFrame::members() {
              f.TouchKeyboard(argAt(a, 0).toString(), argAt(a, 1));
              return Variant();
          }},
-        {"PostDisable", K::Method,
-         [](F& f, Args) {
-             f.PostDisable();
-             return Variant();
-         }},
-        {"PostEnable", K::Method,
-         [](F& f, Args) {
-             f.PostEnable();
-             return Variant();
-         }},
-        {"ShowSelf", K::Method,
-         [](F& f, Args) {
-             f.ShowSelf();
-             return Variant();
-         }},
-        {"Terminate", K::Method,
-         [](F& f, Args) {
-             f.Terminate();
-             return Variant();
-         }},
+        MemberTable<F>::Action("PostDisable", &F::PostDisable),
+        MemberTable<F>::Action("PostEnable", &F::PostEnable),
+        MemberTable<F>::Action("ShowSelf", &F::ShowSelf),
+        MemberTable<F>::Action("Terminate", &F::Terminate),
         // Used by an agent released while it still holds its dialog.
         {"Unload", K::Method,
          [](F& f, Args) {

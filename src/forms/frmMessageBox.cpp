@@ -165,8 +165,8 @@ void frmMessageBox::AddButton(const QString& caption, int16_t code) {
 }
 
 void frmMessageBox::CreateButtons(int buttonValue) {
-    for (const ButtonSpec& spec : buttonsOf(buttonValue))
-        AddButton(QString::fromStdString(GetResString(spec.captionId)), spec.code);
+    for (const ButtonSpec& button : buttonsOf(buttonValue))
+        AddButton(QString::fromStdString(GetResString(button.captionId)), button.code);
     const QList<QPushButton*> buttons = ControlArray<QPushButton>(QStringLiteral("cmdButton"));
     if (touch_) {
         for (QPushButton* button : buttons) screenRes_.SetCommand(button);

@@ -272,22 +272,14 @@ const MemberTable<FormSelectFeature>& FormSelectFeature::members() {
              f.SetMeasure(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
              return Variant();
          }},
-        {"DisableRefFrameFeatures", K::Method,
-         [](F& f, Args) {
-             f.DisableRefFrameFeatures();
-             return Variant();
-         }},
+        MemberTable<F>::Action("DisableRefFrameFeatures", &F::DisableRefFrameFeatures),
         {"Invoke", K::Method,
          [](F& f, Args a) {
              Variant* features = a.size() > 4 && !a[4].isMissing() ? &a[4] : nullptr;
              return Variant::i2(f.Invoke(argAt(a, 0).toInt16(), argAt(a, 1).toObject(),
                                          argAt(a, 2).toString(), argAt(a, 3), features));
          }},
-        {"Terminate", K::Method,
-         [](F& f, Args) {
-             f.Terminate();
-             return Variant();
-         }},
+        MemberTable<F>::Action("Terminate", &F::Terminate),
         // The parent's PostDisable, PostEnable and ShowSelf while the dialog is open.
         {"Enabled", K::PropertyPut,
          [](F& f, Args a) {
