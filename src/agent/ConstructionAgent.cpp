@@ -5,6 +5,8 @@
 #include "AutomationError.h"
 #include "CadPathFile.h"
 #include "CommandParser.h"
+#include "CommonStringIds.h"
+#include "IgnoringErrors.h"
 #include "modHelp.h"
 #include "modMessageBox.h"
 #include "modStringRes.h"
@@ -14,16 +16,7 @@ namespace quorbel {
 
 namespace {
 constexpr int32_t MsgNoHelpFile = 117069;
-constexpr int32_t MsgTitle = 121049;
 
-// Runs a step whose errors the agent ignores by definition (Terminate, ShowSelf).
-template <typename F>
-void ignoringErrors(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 }  // namespace
 
 ConstructionAgent::ConstructionAgent(std::string progId, std::string formName, AgentWindows windows)
@@ -32,7 +25,7 @@ ConstructionAgent::ConstructionAgent(std::string progId, std::string formName, A
 ConstructionAgent::~ConstructionAgent() {
     if (dialog_) {
         DispatchPtr dialog = std::move(dialog_);
-        ignoringErrors([&] { dialog->call("Unload"); });
+        IgnoringErrors([&] { dialog->call("Unload"); });
     }
     ReleaseStrings();
 }
@@ -110,7 +103,7 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         SelectStringLanguage(lcid);
         int32_t helpLcid = context_->get("Language").toInt32();
         if (!SetupHelpFile(helpLcid, "HV"))
-            ShowMessage(GetResString(MsgNoHelpFile), 0, GetResString(MsgTitle));
+            ShowMessage(GetResString(MsgNoHelpFile), 0, GetResString(ids::MessageTitle));
 
         CommandParser parser;
         parser.Parse(sCmdLine);  // whatever was taken before a syntax error is used
@@ -143,7 +136,7 @@ void ConstructionAgent::Terminate() {
     }
     if (dialog_) {
         DispatchPtr dialog = std::move(dialog_);
-        ignoringErrors([&] { dialog->call("Terminate"); });
+        IgnoringErrors([&] { dialog->call("Terminate"); });
     }
     context_.reset();
 }
@@ -207,7 +200,7 @@ void ConstructionAgent::InternalFormClose() {
 }
 
 void ConstructionAgent::ShowSelf() {
-    ignoringErrors([&] {
+    IgnoringErrors([&] {
         if (focusKeyboard_)
             focusKeyboard_();
         else if (dialog_)

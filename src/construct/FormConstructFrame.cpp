@@ -6,7 +6,9 @@
 #include "AutomationError.h"
 #include "ClassRegistry.h"
 #include "Collection.h"
+#include "CommonStringIds.h"
 #include "ControlObject.h"
+#include "IgnoringErrors.h"
 #include "SubDialogs.h"
 #include "Twips.h"
 #include "VariantArray.h"
@@ -18,10 +20,6 @@
 namespace quorbel {
 
 namespace {
-constexpr int32_t IdOK = 110004;
-constexpr int32_t IdCancel = 110005;
-constexpr int32_t IdHelp = 110008;
-constexpr int32_t IdMessageTitle = 121049;
 constexpr int32_t IdCommonDataFailed = 121066;
 constexpr int32_t IdFeatureLibraryFailed = 121067;
 constexpr int32_t IdSendFailed = 121068;
@@ -29,16 +27,9 @@ constexpr int16_t ReportMode = 2000;
 constexpr double ButtonGap = 120;
 
 void showFrameMessage(int32_t id) {
-    ShowMessage(GetResString(id), mb::OKOnly, GetResString(IdMessageTitle));
+    ShowMessage(GetResString(id), mb::OKOnly, GetResString(ids::MessageTitle));
 }
 
-template <typename F>
-void ignoringErrors(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 }  // namespace
 
 FormConstructFrame::FormConstructFrame(const QString& formName, int32_t helpContextId,
@@ -215,7 +206,7 @@ void FormConstructFrame::PostEnable() {
 }
 
 void FormConstructFrame::ShowSelf() {
-    ignoringErrors([&] {
+    IgnoringErrors([&] {
         if (selectDialog_)
             selectDialog_->call("SetFocus");
         else if (reportDialog_)
@@ -227,16 +218,16 @@ void FormConstructFrame::ShowSelf() {
 
 void FormConstructFrame::Terminate() {
     auto self = shared_from_this();
-    ignoringErrors([&] {
+    IgnoringErrors([&] {
         colSaveRows_.reset();
         colSaveColumns_.reset();
     });
     if (DispatchPtr select = std::move(selectDialog_))
-        ignoringErrors([&] { select->call("Terminate"); });
+        IgnoringErrors([&] { select->call("Terminate"); });
     if (DispatchPtr report = std::move(reportDialog_))
-        ignoringErrors([&] { report->call("Terminate"); });
+        IgnoringErrors([&] { report->call("Terminate"); });
     resultCode_ = ResultCancel;
-    ignoringErrors([&] { Unload(); });
+    IgnoringErrors([&] { Unload(); });
 }
 
 // ---- Window events -------------------------------------------------------------------------
@@ -244,9 +235,9 @@ void FormConstructFrame::Terminate() {
 void FormConstructFrame::Form_Load() {
     ApplySystemFont(this);
     LoadCaptions();
-    Control<QPushButton>("cmdOK")->setText(QString::fromStdString(GetResString(IdOK)));
-    Control<QPushButton>("cmdCancel")->setText(QString::fromStdString(GetResString(IdCancel)));
-    Control<QPushButton>("cmdHelp")->setText(QString::fromStdString(GetResString(IdHelp)));
+    Control<QPushButton>("cmdOK")->setText(QString::fromStdString(GetResString(ids::OK)));
+    Control<QPushButton>("cmdCancel")->setText(QString::fromStdString(GetResString(ids::Cancel)));
+    Control<QPushButton>("cmdHelp")->setText(QString::fromStdString(GetResString(ids::Help)));
     RegisterWithScreenRes();
     ArrangeStandardButtons();
     SetUpFeatureSlots();
@@ -336,9 +327,9 @@ void FormConstructFrame::RunHandler(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const AutomationError& e) {
-        ShowMessage(e.description(), mb::OKOnly, GetResString(IdMessageTitle));
+        ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
     } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(IdMessageTitle));
+        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
     }
 }
 
@@ -423,7 +414,7 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
         // Anything else (a host object that cannot be created, a dialog missing) fails the
         // construction visibly instead of silently.
         if (agent_)
-            ShowMessage(e.what(), mb::OKOnly, GetResString(IdMessageTitle));
+            ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
         return ResultCancel;
     }
 }

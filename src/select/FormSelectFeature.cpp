@@ -17,7 +17,9 @@
 #include "AutomationError.h"
 #include "Beep.h"
 #include "ButtonRow.h"
+#include "CommonStringIds.h"
 #include "FeatureIcons.h"
+#include "IgnoringErrors.h"
 #include "MeasureGallery.h"
 #include "Twips.h"
 #include "modFeatureTypes.h"
@@ -40,10 +42,6 @@ constexpr int32_t IdRefFrameAxis = 121028;
 constexpr int32_t IdRefFramePlane = 121029;
 constexpr int32_t IdNameColumn = 121002;
 constexpr int32_t IdTypeColumn = 121003;
-constexpr int32_t IdOK = 110004;
-constexpr int32_t IdCancel = 110005;
-constexpr int32_t IdHelp = 110008;
-constexpr int32_t IdMessageTitle = 121049;
 constexpr int32_t IdMeasureNotSent = 121069;
 
 // Layout in twips.
@@ -128,14 +126,6 @@ void fitOption(QRadioButton* option) {
            font.pointSizeF() - 0.5 >= MinimumPoints) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
         option->setFont(font);
-    }
-}
-
-template <typename F>
-void ignoringErrors(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
     }
 }
 
@@ -372,7 +362,7 @@ int16_t FormSelectFeature::Invoke(int16_t iMode, DispatchPtr dlgParent, const st
 void FormSelectFeature::Terminate() {
     parent_.reset();
     result_ = ResultCancel;
-    ignoringErrors([&] { Unload(); });
+    IgnoringErrors([&] { Unload(); });
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -430,9 +420,9 @@ void FormSelectFeature::LoadCaptions() {
         measureButton_[b.index]->setToolTip(text(b.tooltipId));
     lvFeatures_->setHeaderLabels({text(IdNameColumn), text(IdTypeColumn)});
     lblFeatSel_->setText(text(IdFeatSel));
-    cmdOK_->setText(text(IdOK));
-    cmdCancel_->setText(text(IdCancel));
-    cmdHelp_->setText(text(IdHelp));
+    cmdOK_->setText(text(ids::OK));
+    cmdCancel_->setText(text(ids::Cancel));
+    cmdHelp_->setText(text(ids::Help));
 }
 
 void FormSelectFeature::cmdResize_Click() {
@@ -713,7 +703,8 @@ void FormSelectFeature::MeasureFeature(const std::string& key) {
             sent = false;  // the host refused the instruction outright
         }
         if (!sent) {
-            ShowMessage(GetResString(IdMeasureNotSent), mb::OKOnly, GetResString(IdMessageTitle));
+            ShowMessage(GetResString(IdMeasureNotSent), mb::OKOnly,
+                        GetResString(ids::MessageTitle));
             Terminate();
             return;
         }
@@ -748,9 +739,9 @@ void FormSelectFeature::RunHandler(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const AutomationError& e) {
-        ShowMessage(e.description(), mb::OKOnly, GetResString(IdMessageTitle));
+        ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
     } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(IdMessageTitle));
+        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
     }
 }
 

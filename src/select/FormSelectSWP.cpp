@@ -9,6 +9,7 @@
 
 #include "AutomationError.h"
 #include "ButtonRow.h"
+#include "CommonStringIds.h"
 #include "Twips.h"
 #include "modFormUtilities.h"
 #include "modHelp.h"
@@ -23,8 +24,6 @@ constexpr int32_t IdCaption = 121018;
 constexpr int32_t IdInstruct = 121019;
 constexpr int32_t IdOK = 121020;
 constexpr int32_t IdCancel = 121021;
-constexpr int32_t IdHelp = 110008;
-constexpr int32_t IdMessageTitle = 121049;
 
 // Layout in twips, as designed.
 constexpr double Gap = 120;
@@ -212,7 +211,7 @@ void FormSelectSWP::LoadCaptions() {
     lblInstruct_->setText(text(IdInstruct));
     cmdOK_->setText(text(IdOK));
     cmdCancel_->setText(text(IdCancel));
-    cmdHelp_->setText(text(IdHelp));
+    cmdHelp_->setText(text(ids::Help));
 }
 
 void FormSelectSWP::FitLongTexts() {
@@ -253,7 +252,7 @@ void FormSelectSWP::cmdHelp_Click() {
     try {
         ShowHelpContext(this, HelpContextId);
     } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(IdMessageTitle));
+        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
     }
 }
 
