@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "AgentCallbacks.h"
+#include "OperatorInput.h"
 
 namespace quorbel {
 
@@ -30,20 +31,6 @@ constexpr int ActivationWaitMilliseconds = 1000;
 struct ActionFailure {
     QString message;
 };
-
-// Where an operator clicks: on the box of a check or option button, else the middle.
-QPoint clickPoint(const QWidget* control) {
-    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
-        return {std::min(8, control->width() / 2), control->height() / 2};
-    return control->rect().center();
-}
-
-void focusControl(QWidget* control) {
-    if (!control->hasFocus()) {
-        control->window()->activateWindow();
-        control->setFocus(Qt::OtherFocusReason);
-    }
-}
 
 // What an inspection records of one control.
 QJsonObject stateOf(QWidget* w) {
@@ -233,7 +220,7 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
         case K::Click: {
             QWidget* w = usableControl(action, dialog, true);
             started();
-            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, clickPoint(w));
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ClickPoint(w));
             break;
         }
         case K::TypeKeys: {
@@ -241,7 +228,7 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
                                                   : usableControl(action, dialog, true);
             if (!w || !dialog->isAncestorOf(w))
                 w = dialog;
-            focusControl(w);
+            FocusControl(w);
             started();
             QTest::keyClicks(w, action.text);
             break;
@@ -251,7 +238,7 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
                                                   : usableControl(action, dialog, true);
             if (!w || (w != dialog && !dialog->isAncestorOf(w)))
                 w = dialog;
-            focusControl(w);
+            FocusControl(w);
             started();
             QTest::keyClick(w, action.key.key(), action.key.keyboardModifiers());
             break;
@@ -295,7 +282,7 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
                                         .arg(action.answer)};
             monitor_.noteDefaultButton(dialog);
             started();
-            QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, clickPoint(chosen));
+            QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, ClickPoint(chosen));
             break;
         }
         case K::Inspect:
@@ -358,7 +345,7 @@ void ScenarioOperator::choose(const ScenarioAction& action, QWidget* w) {
             throw ActionFailure{action.path + ".choose: toolbar button " + what + " is disabled"};
         started();
         if (QWidget* button = bar->widgetForAction(chosen))
-            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, ClickPoint(button));
         else
             chosen->trigger();
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs || qobject_cast<QTabBar*>(w)) {

@@ -1,4 +1,5 @@
 #include "OperatorScript.h"
+#include "OperatorInput.h"
 
 #include <gtest/gtest.h>
 
@@ -78,20 +79,6 @@ QWidget* usableControl(QWidget* dialog, const QString& name, const QString& acti
     return nullptr;
 }
 
-// Where an operator clicks: on the box of a check or option button, else the middle.
-QPoint clickPoint(const QWidget* control) {
-    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
-        return {std::min(8, control->width() / 2), control->height() / 2};
-    return control->rect().center();
-}
-
-void focusControl(QWidget* control) {
-    if (!control->hasFocus()) {
-        control->window()->activateWindow();
-        control->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 }  // namespace
 
 struct OperatorScript::Impl {
@@ -132,7 +119,7 @@ OperatorScript::Dialog& OperatorScript::Dialog::click(const QString& control) {
         QWidget* w = usableControl(dialog, control, QStringLiteral("click it"));
         if (!w)
             return false;
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, clickPoint(w));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ClickPoint(w));
         return true;
     });
 }
@@ -143,7 +130,7 @@ OperatorScript::Dialog& OperatorScript::Dialog::typeKeys(const QString& control,
         QWidget* w = usableControl(dialog, control, QStringLiteral("type into it"));
         if (!w)
             return false;
-        focusControl(w);
+        FocusControl(w);
         QTest::keyClicks(w, text);
         return true;
     });
@@ -166,7 +153,7 @@ OperatorScript::Dialog& OperatorScript::Dialog::pressKey(const QString& control,
                    QWidget* w = usableControl(dialog, control, QStringLiteral("press a key"));
                    if (!w)
                        return false;
-                   focusControl(w);
+                   FocusControl(w);
                    QTest::keyClick(w, key, modifiers);
                    return true;
                });
