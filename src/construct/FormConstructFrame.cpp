@@ -322,17 +322,6 @@ void FormConstructFrame::cmdHelp_Click() {
     RunHandler([&] { ShowHelpContext(this, helpContextId_); });
 }
 
-void FormConstructFrame::RunHandler(const std::function<void()>& handler) {
-    // An error must not escape into the event loop; the operator sees it instead.
-    try {
-        handler();
-    } catch (const AutomationError& e) {
-        ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
-    } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
-    }
-}
-
 // ---- Feature selection step ----------------------------------------------------------------
 
 void FormConstructFrame::RunFeatureSelection(

@@ -84,9 +84,6 @@ class FormConstructFrame : public Form, public Dispatch {
                              const std::function<int16_t(Dispatch&)>& invokeSelection,
                              const std::function<void(int16_t)>& afterwards);
 
-    // Runs an event handler so that no error escapes into the event loop: the operator sees it.
-    void RunHandler(const std::function<void()>& handler);
-
     // Builds the standard button row and help wiring; call from the constructor after the
     // dialog's own controls exist.
     void CreateStandardButtons();

@@ -9,6 +9,9 @@
 #include <QPushButton>
 
 #include "AutomationError.h"
+#include "CommonStringIds.h"
+#include "modMessageBox.h"
+#include "modStringRes.h"
 
 namespace quorbel {
 
@@ -203,6 +206,15 @@ void Form::keyPressEvent(QKeyEvent* event) {
 void DeleteLater::operator()(QObject* object) const {
     if (object)
         object->deleteLater();
+}
+
+void Form::RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        // An automation error's text is its description.
+        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
+    }
 }
 
 }  // namespace quorbel

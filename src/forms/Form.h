@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Controls.h"
@@ -102,6 +103,10 @@ class Form : public QDialog {
     void Unloaded();
 
   protected:
+    // Runs an event handler so that no error escapes into the event loop: the operator sees
+    // it in a message instead.
+    void RunHandler(const std::function<void()>& handler);
+
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
     virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}

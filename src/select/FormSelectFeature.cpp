@@ -734,15 +734,4 @@ void FormSelectFeature::MeasureFeature(const std::string& key) {
     PopToTop(this);
 }
 
-void FormSelectFeature::RunHandler(const std::function<void()>& handler) {
-    // An error must not escape into the event loop; the operator sees it instead.
-    try {
-        handler();
-    } catch (const AutomationError& e) {
-        ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
-    } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
-    }
-}
-
 }  // namespace quorbel

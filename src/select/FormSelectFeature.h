@@ -119,7 +119,6 @@ class FormSelectFeature : public Form, public Dispatch {
     void MeasureFeature(const std::string& key);
     void AddNewFeaturesOnTop(Dispatch& parent);
     void ReturnChosenFeatures(Variant& vFeatures) const;
-    void RunHandler(const std::function<void()>& handler);
 
     QTabWidget* TabStrip1_;
     QWidget* panel_[2];

@@ -249,11 +249,7 @@ void FormSelectSWP::cmdCancel_Click() {
 }
 
 void FormSelectSWP::cmdHelp_Click() {
-    try {
-        ShowHelpContext(this, HelpContextId);
-    } catch (const std::exception& e) {
-        ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
-    }
+    RunHandler([&] { ShowHelpContext(this, HelpContextId); });
 }
 
 }  // namespace quorbel
