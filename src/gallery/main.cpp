@@ -18,6 +18,7 @@
 #include "ClassRegistry.h"
 #include "Gallery.h"
 #include "MemberTable.h"
+#include "OffscreenNotices.h"
 #include "modMessageBox.h"
 #include "modStringRes.h"
 
@@ -85,15 +86,6 @@ int renderAtEveryWidth(const QDir& folder) {
     return status;
 }
 
-QtMessageHandler standardHandler = nullptr;
-
-// The offscreen platform cannot restack windows and says so on every raise().
-void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text == QLatin1String("This plugin does not support raise()"))
-        return;
-    standardHandler(type, context, text);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +97,7 @@ int main(int argc, char** argv) {
     if (offscreen && screenWidth)
         useScreenWidth(std::atoi(screenWidth), screenConfig);
     QApplication app(argc, argv);
-    standardHandler = qInstallMessageHandler(quietOffscreenNotices);
+    quorbel::QuietOffscreenNotices();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders every Quorbel dialog to PNG files."));
     parser.addHelpOption();

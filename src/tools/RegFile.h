@@ -14,6 +14,9 @@ inline constexpr std::string_view HiveName = "HKEY_LOCAL_MACHINE";
 inline constexpr std::string_view VendorRoot = "SOFTWARE\\Zandrell";
 
 // A .reg file that cannot be read or written; line is 0 when no line is to blame.
+// Whether text begins with prefix, ignoring ASCII case (key paths, value types).
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 class RegFileError : public std::runtime_error {
   public:
     RegFileError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}

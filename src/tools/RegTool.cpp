@@ -8,17 +8,6 @@ namespace quorbel {
 
 namespace {
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
 // The key below the vendor root, without a leading full path or surrounding backslashes.
 std::string_view belowVendorRoot(std::string_view key) {
     std::string root = std::string(HiveName) + "\\" + std::string(VendorRoot);

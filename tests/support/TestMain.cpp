@@ -5,19 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-namespace {
-
-QtMessageHandler standardHandler = nullptr;
-
-// The offscreen platform cannot restack windows and says so on every raise(); that notice
-// would bury real warnings in the output of GUI suites.
-void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text == QLatin1String("This plugin does not support raise()"))
-        return;
-    standardHandler(type, context, text);
-}
-
-}  // namespace
+#include "OffscreenNotices.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -26,7 +14,7 @@ int main(int argc, char** argv) {
     setenv("QUORBEL_SOURCE_DIR", QUORBEL_DEFAULT_SOURCE_DIR, 0);
     setenv("QUORBEL_BINARY_DIR", QUORBEL_DEFAULT_BINARY_DIR, 0);
     QApplication app(argc, argv);
-    standardHandler = qInstallMessageHandler(quietOffscreenNotices);
+    quorbel::QuietOffscreenNotices();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
