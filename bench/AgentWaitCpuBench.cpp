@@ -17,10 +17,10 @@
 #include <ctime>
 #include <vector>
 
-#include "QuorbelClasses.h"
 #include "ReferenceHost.h"
-#include "RegEntry.h"
-#include "RegistryStore.h"
+#include "agent/QuorbelClasses.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
 
 using namespace quorbel;
 

@@ -18,12 +18,12 @@
 #include <map>
 #include <vector>
 
-#include "FeatureIcons.h"
-#include "FormSelectFeature.h"
-#include "MemberTable.h"
-#include "VariantArray.h"
-#include "modFeatureTypes.h"
-#include "modStringRes.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
+#include "select/FeatureIcons.h"
+#include "select/FormSelectFeature.h"
+#include "select/modFeatureTypes.h"
+#include "services/modStringRes.h"
 
 namespace {
 

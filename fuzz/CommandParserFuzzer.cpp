@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandParser.h"
+#include "agent/CommandParser.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "AutomationError.h"
-#include "Variant.h"
+#include "automation/AutomationError.h"
+#include "automation/Variant.h"
 
 namespace {
 

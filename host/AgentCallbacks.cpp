@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

@@ -1,7 +1,7 @@
 #include "CommonData.h"
 
-#include "AutomationError.h"
 #include "RecordedDispatch.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "Dispatch.h"
 #include "HostModel.h"
-#include "MemberTable.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

@@ -1,7 +1,7 @@
 #include "HostCall.h"
 
-#include "AutomationError.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

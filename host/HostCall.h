@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

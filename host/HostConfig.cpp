@@ -1,6 +1,6 @@
 #include "HostConfig.h"
 
-#include "MemberTable.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

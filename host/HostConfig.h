@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AutomationError.h"
 #include "Feature.h"
 #include "ReportTable.h"
-#include "Variant.h"
+#include "automation/AutomationError.h"
+#include "automation/Variant.h"
 
 namespace quorbel {
 

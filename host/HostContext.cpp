@@ -1,10 +1,10 @@
 #include "HostContext.h"
 
 #include "AgentCallbacks.h"
-#include "AutomationError.h"
 #include "InstructionExecutor.h"
 #include "RecordedDispatch.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "AutomationError.h"
-#include "MemberTable.h"
+#include "automation/AutomationError.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

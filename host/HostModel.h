@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Dispatch.h"
 #include "Feature.h"
 #include "HostCall.h"
 #include "HostConfig.h"
 #include "ReportTable.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

@@ -1,8 +1,8 @@
 #include "InstructionExecutor.h"
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
 #include "Construction.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
 
 namespace quorbel {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Dispatch.h"
 #include "HostModel.h"
-#include "MemberTable.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "AutomationError.h"
 #include "HostModel.h"
-#include "MemberTable.h"
+#include "automation/AutomationError.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

@@ -1,11 +1,11 @@
 #include "ReferenceHost.h"
 
 #include "AgentCallbacks.h"
-#include "ClassRegistry.h"
 #include "CommonData.h"
 #include "ContextServer.h"
 #include "FeatureLibrary.h"
 #include "MeasuringAgent.h"
+#include "automation/ClassRegistry.h"
 
 namespace quorbel {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Dispatch.h"
 #include "HostContext.h"
 #include "HostModel.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

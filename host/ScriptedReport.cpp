@@ -3,8 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "MemberTable.h"
-#include "VariantArray.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 class QEventLoop;
 

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "AutomationError.h"
-#include "ConstructionDialogs.h"
 #include "SamplePart.h"
 #include "ScriptedReport.h"
-#include "SubDialogs.h"
+#include "automation/AutomationError.h"
+#include "construct/ConstructionDialogs.h"
+#include "construct/SubDialogs.h"
 
 namespace quorbel {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "AgentClasses.h"
 #include "ReferenceHost.h"
+#include "agent/AgentClasses.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <set>
 
-#include "MessageIcons.h"
-#include "frmMessageBox.h"
+#include "forms/MessageIcons.h"
+#include "forms/frmMessageBox.h"
 
 namespace quorbel {
 

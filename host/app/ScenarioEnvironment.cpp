@@ -4,9 +4,9 @@
 #include <QFile>
 #include <cstdlib>
 
-#include "RegEntry.h"
-#include "RegistryStore.h"
-#include "modUtilities.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 

@@ -18,7 +18,7 @@
 #include <QToolBar>
 
 #include "AgentCallbacks.h"
-#include "OperatorInput.h"
+#include "forms/OperatorInput.h"
 
 namespace quorbel {
 

@@ -8,15 +8,15 @@
 #include <thread>
 
 #include "AgentCallbacks.h"
-#include "AgentClasses.h"
-#include "ClassRegistry.h"
 #include "DialogMonitor.h"
-#include "QuorbelClasses.h"
 #include "ReferenceHost.h"
 #include "ReportStandIn.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioOperator.h"
-#include "SubDialogs.h"
+#include "agent/AgentClasses.h"
+#include "agent/QuorbelClasses.h"
+#include "automation/ClassRegistry.h"
+#include "construct/SubDialogs.h"
 
 namespace quorbel {
 

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "StringTable.h"
-#include "modStringRes.h"
+#include "services/StringTable.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

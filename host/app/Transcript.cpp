@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "VariantArray.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "DemoWindow.h"
-#include "QuorbelClasses.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioRunner.h"
+#include "agent/QuorbelClasses.h"
 
 using namespace quorbel;
 

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "StringTable.h"
-#include "StringTablePseudo.h"
+#include "services/StringTable.h"
+#include "services/StringTablePseudo.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

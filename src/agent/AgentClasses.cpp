@@ -1,6 +1,6 @@
-#include "AgentClasses.h"
+#include "agent/AgentClasses.h"
 
-#include "ClassRegistry.h"
+#include "automation/ClassRegistry.h"
 
 namespace quorbel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ConstructionAgent.h"
+#include "agent/ConstructionAgent.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "CadPathFile.h"
+#include "agent/CadPathFile.h"
 
 #include <QSaveFile>
 #include <QString>

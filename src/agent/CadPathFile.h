@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "VariantArray.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "CommandParser.h"
+#include "agent/CommandParser.h"
 
 namespace quorbel {
 

@@ -1,16 +1,16 @@
-#include "ConstructionAgent.h"
+#include "agent/ConstructionAgent.h"
 
 #include <QEventLoop>
 
-#include "AutomationError.h"
-#include "CadPathFile.h"
-#include "CommandParser.h"
-#include "CommonStringIds.h"
-#include "IgnoringErrors.h"
-#include "modHelp.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
-#include "modUtilities.h"
+#include "agent/CadPathFile.h"
+#include "agent/CommandParser.h"
+#include "automation/AutomationError.h"
+#include "automation/IgnoringErrors.h"
+#include "forms/modMessageBox.h"
+#include "services/CommonStringIds.h"
+#include "services/modHelp.h"
+#include "services/modStringRes.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 

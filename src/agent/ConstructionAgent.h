@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Dispatch.h"
-#include "MemberTable.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 
 class QEventLoop;
 

@@ -1,11 +1,11 @@
-#include "QuorbelClasses.h"
+#include "agent/QuorbelClasses.h"
 
 #include <QPointer>
 
-#include "AgentClasses.h"
-#include "ConstructionDialogs.h"
-#include "Form.h"
-#include "FormKeyboard.h"
+#include "agent/AgentClasses.h"
+#include "construct/ConstructionDialogs.h"
+#include "forms/Form.h"
+#include "touch/FormKeyboard.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

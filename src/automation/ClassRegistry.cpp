@@ -1,7 +1,7 @@
-#include "ClassRegistry.h"
+#include "automation/ClassRegistry.h"
 
-#include "AutomationError.h"
-#include "MemberTable.h"
+#include "automation/AutomationError.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

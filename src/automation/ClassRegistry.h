@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

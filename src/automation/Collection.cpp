@@ -1,6 +1,6 @@
-#include "Collection.h"
+#include "automation/Collection.h"
 
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
-#include "MemberTable.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

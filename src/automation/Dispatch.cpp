@@ -1,6 +1,6 @@
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

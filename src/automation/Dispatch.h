@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Variant.h"
+#include "automation/Variant.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "MemberTable.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

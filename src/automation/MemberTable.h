@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AutomationError.h"
-#include "Dispatch.h"
+#include "automation/AutomationError.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

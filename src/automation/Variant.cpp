@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "automation/Variant.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "AutomationError.h"
-#include "Dispatch.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/Dispatch.h"
+#include "automation/VariantArray.h"
 
 namespace quorbel {
 

@@ -1,6 +1,6 @@
-#include "VariantArray.h"
+#include "automation/VariantArray.h"
 
-#include "AutomationError.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Variant.h"
+#include "automation/Variant.h"
 
 namespace quorbel {
 

@@ -1,14 +1,14 @@
-#include "ConstructionDialogs.h"
+#include "construct/ConstructionDialogs.h"
 
 #include <functional>
 #include <map>
 
-#include "AutomationError.h"
-#include "Form.h"
-#include "FormConstructCone.h"
-#include "FormConstructCylinder.h"
-#include "FormConstructEllipse.h"
-#include "FormConstructSphere.h"
+#include "automation/AutomationError.h"
+#include "construct/FormConstructCone.h"
+#include "construct/FormConstructCylinder.h"
+#include "construct/FormConstructEllipse.h"
+#include "construct/FormConstructSphere.h"
+#include "forms/Form.h"
 
 namespace quorbel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

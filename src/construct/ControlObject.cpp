@@ -1,12 +1,12 @@
-#include "ControlObject.h"
+#include "construct/ControlObject.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include "AutomationError.h"
-#include "MemberTable.h"
+#include "automation/AutomationError.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel {
 

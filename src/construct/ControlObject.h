@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

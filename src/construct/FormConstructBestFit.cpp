@@ -1,15 +1,15 @@
-#include "FormConstructBestFit.h"
+#include "construct/FormConstructBestFit.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "FeatureIcons.h"
-#include "FitCaption.h"
-#include "Twips.h"
-#include "VariantArray.h"
-#include "modStringRes.h"
+#include "automation/VariantArray.h"
+#include "forms/FitCaption.h"
+#include "forms/Twips.h"
+#include "select/FeatureIcons.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormConstructFrame.h"
+#include "construct/FormConstructFrame.h"
 
 namespace quorbel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormConstructBestFit.h"
+#include "construct/FormConstructBestFit.h"
 
 namespace quorbel {
 

@@ -1,21 +1,21 @@
-#include "FormConstructFrame.h"
+#include "construct/FormConstructFrame.h"
 
 #include <QPushButton>
 #include <algorithm>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "CommonStringIds.h"
-#include "ControlObject.h"
-#include "IgnoringErrors.h"
-#include "SubDialogs.h"
-#include "Twips.h"
-#include "VariantArray.h"
-#include "modFormUtilities.h"
-#include "modHelp.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Collection.h"
+#include "automation/IgnoringErrors.h"
+#include "automation/VariantArray.h"
+#include "construct/ControlObject.h"
+#include "construct/SubDialogs.h"
+#include "forms/Twips.h"
+#include "forms/modFormUtilities.h"
+#include "forms/modMessageBox.h"
+#include "services/CommonStringIds.h"
+#include "services/modHelp.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

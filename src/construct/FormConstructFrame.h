@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
-#include "Form.h"
-#include "MemberTable.h"
-#include "ScreenRes.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QPushButton;
 

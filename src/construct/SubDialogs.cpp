@@ -1,7 +1,7 @@
-#include "SubDialogs.h"
+#include "construct/SubDialogs.h"
 
-#include "AutomationError.h"
-#include "FormSelectFeature.h"
+#include "automation/AutomationError.h"
+#include "select/FormSelectFeature.h"
 
 namespace quorbel {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 namespace quorbel {
 

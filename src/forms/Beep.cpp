@@ -1,4 +1,4 @@
-#include "Beep.h"
+#include "forms/Beep.h"
 
 #include <QApplication>
 

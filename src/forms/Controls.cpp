@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "forms/Controls.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "FitCaption.h"
+#include "forms/FitCaption.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "Form.h"
+#include "forms/Form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,10 +8,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "AutomationError.h"
-#include "CommonStringIds.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "forms/modMessageBox.h"
+#include "services/CommonStringIds.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "Controls.h"
-#include "KeyFilter.h"
-#include "Twips.h"
+#include "forms/Controls.h"
+#include "forms/KeyFilter.h"
+#include "forms/Twips.h"
 
 class QAbstractButton;
 class QEventLoop;

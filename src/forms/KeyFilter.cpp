@@ -1,4 +1,4 @@
-#include "KeyFilter.h"
+#include "forms/KeyFilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "MessageIcons.h"
+#include "forms/MessageIcons.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "OffscreenNotices.h"
+#include "forms/OffscreenNotices.h"
 
 #include <QString>
 #include <QtGlobal>

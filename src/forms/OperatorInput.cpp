@@ -1,4 +1,4 @@
-#include "OperatorInput.h"
+#include "forms/OperatorInput.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "ScreenRes.h"
+#include "forms/ScreenRes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,10 +12,10 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "Twips.h"
-#include "Variant.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Variant.h"
+#include "forms/Twips.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "frmMessageBox.h"
+#include "forms/frmMessageBox.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "MessageIcons.h"
-#include "Variant.h"
-#include "modFormUtilities.h"
-#include "modStringRes.h"
+#include "automation/Variant.h"
+#include "forms/MessageIcons.h"
+#include "forms/modFormUtilities.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

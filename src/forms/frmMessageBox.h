@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Form.h"
-#include "ScreenRes.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QLabel;
 class QPushButton;

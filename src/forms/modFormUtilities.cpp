@@ -1,4 +1,4 @@
-#include "modFormUtilities.h"
+#include "forms/modFormUtilities.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "Beep.h"
-#include "Form.h"
+#include "forms/Beep.h"
+#include "forms/Form.h"
 
 namespace quorbel {
 

@@ -1,9 +1,9 @@
-#include "modMessageBox.h"
+#include "forms/modMessageBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "frmMessageBox.h"
+#include "forms/frmMessageBox.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "Gallery.h"
+#include "gallery/Gallery.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Form.h"
+#include "forms/Form.h"
 
 namespace quorbel::gallery {
 

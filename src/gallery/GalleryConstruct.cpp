@@ -2,10 +2,10 @@
 // and the sphere once more with too few.
 #include <QApplication>
 
-#include "ConstructionDialogs.h"
-#include "Gallery.h"
-#include "MemberTable.h"
 #include "ReferenceHost.h"
+#include "automation/MemberTable.h"
+#include "construct/ConstructionDialogs.h"
+#include "gallery/Gallery.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The message box in every button set and with every icon, plus a long message that wraps.
-#include "Gallery.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "forms/modMessageBox.h"
+#include "gallery/Gallery.h"
+#include "services/modStringRes.h"
 
 namespace {
 

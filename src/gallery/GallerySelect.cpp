@@ -3,11 +3,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "FormSelectFeature.h"
-#include "FormSelectSWP.h"
-#include "Gallery.h"
-#include "MemberTable.h"
-#include "VariantArray.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
+#include "gallery/Gallery.h"
+#include "select/FormSelectFeature.h"
+#include "select/FormSelectSWP.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The numeric keypad and the on-screen keyboard. Both are always enlarged, so they are shown in
 // the enlarged runs only.
-#include "FormKeyboard.h"
-#include "FormKeypad.h"
-#include "Gallery.h"
-#include "modStringRes.h"
+#include "gallery/Gallery.h"
+#include "services/modStringRes.h"
+#include "touch/FormKeyboard.h"
+#include "touch/FormKeypad.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "Gallery.h"
-#include "MemberTable.h"
-#include "OffscreenNotices.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/MemberTable.h"
+#include "forms/OffscreenNotices.h"
+#include "forms/modMessageBox.h"
+#include "gallery/Gallery.h"
+#include "services/modStringRes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "RptResults.h"
+#include "report/RptResults.h"
 
-#include "AutomationError.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -1,6 +1,6 @@
-#include "modRptResults.h"
+#include "report/modRptResults.h"
 
-#include "modFeatureTypes.h"
+#include "select/modFeatureTypes.h"
 
 namespace quorbel {
 

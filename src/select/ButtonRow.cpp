@@ -1,10 +1,10 @@
-#include "ButtonRow.h"
+#include "select/ButtonRow.h"
 
 #include <QPushButton>
 #include <algorithm>
 
-#include "FitCaption.h"
-#include "Twips.h"
+#include "forms/FitCaption.h"
+#include "forms/Twips.h"
 
 namespace quorbel {
 

@@ -1,11 +1,11 @@
-#include "FeatureIcons.h"
+#include "select/FeatureIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <charconv>
 #include <optional>
 
-#include "modFeatureTypes.h"
+#include "select/modFeatureTypes.h"
 
 namespace quorbel {
 

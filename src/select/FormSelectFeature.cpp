@@ -1,4 +1,4 @@
-#include "FormSelectFeature.h"
+#include "select/FormSelectFeature.h"
 
 #include <array>
 
@@ -14,19 +14,19 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "AutomationError.h"
-#include "Beep.h"
-#include "ButtonRow.h"
-#include "CommonStringIds.h"
-#include "FeatureIcons.h"
-#include "IgnoringErrors.h"
-#include "MeasureGallery.h"
-#include "Twips.h"
-#include "modFeatureTypes.h"
-#include "modFormUtilities.h"
-#include "modHelp.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "automation/IgnoringErrors.h"
+#include "forms/Beep.h"
+#include "forms/Twips.h"
+#include "forms/modFormUtilities.h"
+#include "forms/modMessageBox.h"
+#include "select/ButtonRow.h"
+#include "select/FeatureIcons.h"
+#include "select/MeasureGallery.h"
+#include "select/modFeatureTypes.h"
+#include "services/CommonStringIds.h"
+#include "services/modHelp.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
-#include "Form.h"
-#include "MemberTable.h"
-#include "ScreenRes.h"
-#include "VariantArray.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "FormSelectSWP.h"
+#include "select/FormSelectSWP.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -7,14 +7,14 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "AutomationError.h"
-#include "ButtonRow.h"
-#include "CommonStringIds.h"
-#include "Twips.h"
-#include "modFormUtilities.h"
-#include "modHelp.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "forms/Twips.h"
+#include "forms/modFormUtilities.h"
+#include "forms/modMessageBox.h"
+#include "select/ButtonRow.h"
+#include "services/CommonStringIds.h"
+#include "services/modHelp.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

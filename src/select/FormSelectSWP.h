@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Dispatch.h"
-#include "Form.h"
-#include "MemberTable.h"
-#include "ScreenRes.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,10 +1,10 @@
-#include "MeasureGallery.h"
+#include "select/MeasureGallery.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <cstring>
 
-#include "FeatureIcons.h"
+#include "select/FeatureIcons.h"
 
 namespace quorbel {
 

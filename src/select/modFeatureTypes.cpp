@@ -1,9 +1,9 @@
-#include "modFeatureTypes.h"
+#include "select/modFeatureTypes.h"
 
 #include <array>
 #include <map>
 
-#include "modStringRes.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

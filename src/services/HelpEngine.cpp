@@ -1,6 +1,6 @@
-#include "HelpEngine.h"
+#include "services/HelpEngine.h"
 
-#include "HelpEngineDesktop.h"
+#include "services/HelpEngineDesktop.h"
 
 namespace quorbel {
 

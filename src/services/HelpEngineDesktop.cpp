@@ -1,4 +1,4 @@
-#include "HelpEngineDesktop.h"
+#include "services/HelpEngineDesktop.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpEngine.h"
+#include "services/HelpEngine.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "services/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,11 +1,11 @@
-#include "RegEntry.h"
+#include "services/RegEntry.h"
 
 #include <cctype>
 #include <cstdint>
 #include <optional>
 
-#include "AutomationError.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

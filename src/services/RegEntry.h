@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "RegistryStore.h"
-#include "VariantArray.h"
+#include "automation/VariantArray.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "RegistryStore.h"
+#include "services/RegistryStore.h"
 
 #include <sqlite3.h>
 

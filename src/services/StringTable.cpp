@@ -1,4 +1,4 @@
-#include "StringTable.h"
+#include "services/StringTable.h"
 
 #include <charconv>
 #include <fstream>

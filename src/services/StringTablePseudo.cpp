@@ -1,4 +1,4 @@
-#include "StringTablePseudo.h"
+#include "services/StringTablePseudo.h"
 
 namespace quorbel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "StringTable.h"
+#include "services/StringTable.h"
 
 namespace quorbel {
 

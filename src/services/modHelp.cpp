@@ -1,10 +1,10 @@
-#include "modHelp.h"
+#include "services/modHelp.h"
 
 #include <cctype>
 
-#include "HelpEngine.h"
-#include "modStringRes.h"
-#include "modUtilities.h"
+#include "services/HelpEngine.h"
+#include "services/modStringRes.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 

@@ -1,13 +1,13 @@
-#include "modStringRes.h"
+#include "services/modStringRes.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-#include "AutomationError.h"
-#include "RegEntry.h"
-#include "StringTable.h"
-#include "modUtilities.h"
+#include "automation/AutomationError.h"
+#include "services/RegEntry.h"
+#include "services/StringTable.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 

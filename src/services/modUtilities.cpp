@@ -1,4 +1,4 @@
-#include "modUtilities.h"
+#include "services/modUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "IniFile.h"
-#include "RegEntry.h"
+#include "services/IniFile.h"
+#include "services/RegEntry.h"
 
 namespace quorbel {
 

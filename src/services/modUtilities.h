@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Variant.h"
+#include "automation/Variant.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "RegFile.h"
+#include "tools/RegFile.h"
 
 #include <QString>
 #include <algorithm>

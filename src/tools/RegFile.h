@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RegistryStore.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 

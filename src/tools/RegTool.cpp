@@ -1,8 +1,8 @@
-#include "RegTool.h"
+#include "tools/RegTool.h"
 
 #include <cctype>
 
-#include "RegFile.h"
+#include "tools/RegFile.h"
 
 namespace quorbel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "RegistryStore.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 

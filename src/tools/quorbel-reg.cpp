@@ -8,8 +8,8 @@
 #include <iterator>
 #include <map>
 
-#include "RegFile.h"
-#include "RegTool.h"
+#include "tools/RegFile.h"
+#include "tools/RegTool.h"
 
 using namespace quorbel;
 

@@ -1,14 +1,14 @@
-#include "FormKeyboard.h"
+#include "touch/FormKeyboard.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
-#include "FitCaption.h"
-#include "Variant.h"
-#include "modFormUtilities.h"
-#include "modStringRes.h"
+#include "automation/Variant.h"
+#include "forms/FitCaption.h"
+#include "forms/modFormUtilities.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Form.h"
-#include "ScreenRes.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QLabel;
 class QLineEdit;

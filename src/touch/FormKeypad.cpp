@@ -1,4 +1,4 @@
-#include "FormKeypad.h"
+#include "touch/FormKeypad.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <exception>
 
-#include "AutomationError.h"
-#include "Beep.h"
-#include "FitCaption.h"
-#include "modFormUtilities.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "forms/Beep.h"
+#include "forms/FitCaption.h"
+#include "forms/modFormUtilities.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Form.h"
-#include "ScreenRes.h"
-#include "Variant.h"
+#include "automation/Variant.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
 
 class QFrame;
 class QLabel;

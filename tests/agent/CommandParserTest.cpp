@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommandParser.h"
+#include "agent/CommandParser.h"
 
 using namespace quorbel;
 

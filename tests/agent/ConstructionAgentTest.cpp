@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AgentClasses.h"
 #include "AgentTestEnvironment.h"
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "ConstructionAgent.h"
-#include "MemberTable.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
-#include "VariantArray.h"
-#include "modMessageBox.h"
+#include "agent/AgentClasses.h"
+#include "agent/ConstructionAgent.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
+#include "forms/modMessageBox.h"
 
 using namespace quorbel;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "MemberTable.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/MemberTable.h"
 
 using namespace quorbel;
 

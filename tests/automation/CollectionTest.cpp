@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
-#include "Collection.h"
+#include "automation/AutomationError.h"
+#include "automation/Collection.h"
 
 using namespace quorbel;
 

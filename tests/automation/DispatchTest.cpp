@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "AutomationError.h"
-#include "Dispatch.h"
-#include "MemberTable.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
+#include "automation/VariantArray.h"
 
 using namespace quorbel;
 

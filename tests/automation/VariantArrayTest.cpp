@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "AutomationError.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/VariantArray.h"
 
 using namespace quorbel;
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "AutomationError.h"
-#include "Variant.h"
+#include "automation/AutomationError.h"
+#include "automation/Variant.h"
 
 using namespace quorbel;
 

@@ -6,13 +6,13 @@
 #include <QTest>
 
 #include "AgentTestEnvironment.h"
-#include "FormConstructFrame.h"
 #include "OperatorScript.h"
-#include "QuorbelClasses.h"
 #include "ReferenceHost.h"
 #include "ScriptedReport.h"
-#include "SubDialogs.h"
-#include "modStringRes.h"
+#include "agent/QuorbelClasses.h"
+#include "construct/FormConstructFrame.h"
+#include "construct/SubDialogs.h"
+#include "services/modStringRes.h"
 
 using namespace quorbel;
 

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "Form.h"
 #include "OperatorScript.h"
+#include "forms/Form.h"
 
 namespace quorbel {
 namespace {

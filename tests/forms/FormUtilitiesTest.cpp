@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "Beep.h"
-#include "Form.h"
 #include "FormsTestSupport.h"
-#include "modFormUtilities.h"
+#include "forms/Beep.h"
+#include "forms/Form.h"
+#include "forms/modFormUtilities.h"
 
 namespace quorbel {
 namespace {

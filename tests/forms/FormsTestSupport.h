@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cstdint>
 
-#include "modStringRes.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 

@@ -6,11 +6,11 @@
 #include <QTimer>
 
 #include "FormsTestSupport.h"
-#include "MessageIcons.h"
 #include "OperatorScript.h"
-#include "ScreenRes.h"
-#include "frmMessageBox.h"
-#include "modMessageBox.h"
+#include "forms/MessageIcons.h"
+#include "forms/ScreenRes.h"
+#include "forms/frmMessageBox.h"
+#include "forms/modMessageBox.h"
 
 namespace quorbel {
 namespace {

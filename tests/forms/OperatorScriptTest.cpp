@@ -12,7 +12,7 @@
 
 #include "FormsTestSupport.h"
 #include "OperatorScript.h"
-#include "modMessageBox.h"
+#include "forms/modMessageBox.h"
 
 namespace quorbel {
 namespace {

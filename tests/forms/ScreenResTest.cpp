@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
-#include "MemberTable.h"
-#include "ScreenRes.h"
-#include "Twips.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/MemberTable.h"
+#include "forms/ScreenRes.h"
+#include "forms/Twips.h"
 
 namespace quorbel {
 namespace {

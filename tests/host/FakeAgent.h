@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "MemberTable.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 
 namespace quorbel::test {
 

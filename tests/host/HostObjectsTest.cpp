@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "AutomationError.h"
-#include "ClassRegistry.h"
 #include "CommonData.h"
 #include "ContextServer.h"
 #include "FeatureLibrary.h"
 #include "HostContext.h"
 #include "ReferenceHost.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/VariantArray.h"
 
 using namespace quorbel;
 

@@ -4,7 +4,7 @@
 
 #include "HostContext.h"
 #include "ReferenceHost.h"
-#include "VariantArray.h"
+#include "automation/VariantArray.h"
 
 using namespace quorbel;
 

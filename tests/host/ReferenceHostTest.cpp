@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "AutomationError.h"
 #include "FakeAgent.h"
 #include "ReferenceHost.h"
-#include "VariantArray.h"
+#include "automation/AutomationError.h"
+#include "automation/VariantArray.h"
 
 using namespace quorbel;
 using quorbel::test::FakeAgent;

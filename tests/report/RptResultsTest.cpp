@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "AutomationError.h"
-#include "RptResults.h"
-#include "modRptResults.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "report/RptResults.h"
+#include "report/modRptResults.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 namespace {

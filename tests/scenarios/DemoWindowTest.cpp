@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "AgentClasses.h"
 #include "AgentTestEnvironment.h"
-#include "AutomationError.h"
-#include "ConstructionDialogs.h"
 #include "DemoWindow.h"
-#include "QuorbelClasses.h"
+#include "agent/AgentClasses.h"
+#include "agent/QuorbelClasses.h"
+#include "automation/AutomationError.h"
+#include "construct/ConstructionDialogs.h"
 
 using namespace quorbel;
 

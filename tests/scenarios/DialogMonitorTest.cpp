@@ -8,8 +8,8 @@
 
 #include "AgentTestEnvironment.h"
 #include "DialogMonitor.h"
-#include "modMessageBox.h"
-#include "modStringRes.h"
+#include "forms/modMessageBox.h"
+#include "services/modStringRes.h"
 
 using namespace quorbel;
 

@@ -4,11 +4,11 @@
 #include <QToolButton>
 
 #include "OperatorScript.h"
-#include "QuorbelClasses.h"
 #include "ScriptedReport.h"
 #include "SelectionTestSupport.h"
-#include "SubDialogs.h"
-#include "modStringRes.h"
+#include "agent/QuorbelClasses.h"
+#include "construct/SubDialogs.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 namespace {

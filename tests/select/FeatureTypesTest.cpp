@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "FeatureIcons.h"
-#include "modFeatureTypes.h"
-#include "modStringRes.h"
+#include "select/FeatureIcons.h"
+#include "select/modFeatureTypes.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 namespace {

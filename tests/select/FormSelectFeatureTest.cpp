@@ -6,11 +6,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "Beep.h"
 #include "OperatorScript.h"
 #include "SelectionTestSupport.h"
-#include "modFeatureTypes.h"
-#include "modStringRes.h"
+#include "forms/Beep.h"
+#include "select/modFeatureTypes.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "FormSelectSWP.h"
 #include "OperatorScript.h"
-#include "ScreenRes.h"
 #include "SelectionTestSupport.h"
-#include "modStringRes.h"
+#include "forms/ScreenRes.h"
+#include "select/FormSelectSWP.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 namespace {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "AgentTestEnvironment.h"
-#include "ClassRegistry.h"
-#include "ConstructionAgent.h"
-#include "FormConstructFrame.h"
-#include "HelpEngine.h"
 #include "ReferenceHost.h"
-#include "Twips.h"
-#include "VariantArray.h"
-#include "modHelp.h"
+#include "agent/ConstructionAgent.h"
+#include "automation/ClassRegistry.h"
+#include "automation/VariantArray.h"
+#include "construct/FormConstructFrame.h"
+#include "forms/Twips.h"
+#include "services/HelpEngine.h"
+#include "services/modHelp.h"
 
 namespace quorbel::test {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "HelpEngine.h"
-#include "RegEntry.h"
 #include "RegistryTestStore.h"
-#include "modHelp.h"
-#include "modStringRes.h"
+#include "services/HelpEngine.h"
+#include "services/RegEntry.h"
+#include "services/modHelp.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 namespace {

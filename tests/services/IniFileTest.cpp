@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modUtilities.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 namespace {

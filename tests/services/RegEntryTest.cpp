@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "AutomationError.h"
-#include "RegEntry.h"
 #include "RegistryTestStore.h"
-#include "modStringRes.h"
+#include "automation/AutomationError.h"
+#include "services/RegEntry.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 namespace {

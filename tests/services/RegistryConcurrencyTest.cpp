@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "RegEntry.h"
-#include "RegistryStore.h"
 #include "RegistryTestStore.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 namespace {

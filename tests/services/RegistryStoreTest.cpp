@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "RegistryStore.h"
 #include "RegistryTestStore.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 namespace {

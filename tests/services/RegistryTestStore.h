@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "RegistryStore.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel::test {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "StringTable.h"
-#include "modStringRes.h"
+#include "services/StringTable.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "StringTable.h"
-#include "StringTablePseudo.h"
+#include "services/StringTable.h"
+#include "services/StringTablePseudo.h"
 
 namespace quorbel {
 namespace {

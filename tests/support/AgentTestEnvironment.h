@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "RegEntry.h"
-#include "RegistryStore.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel::test {
 

@@ -1,5 +1,5 @@
 #include "OperatorScript.h"
-#include "OperatorInput.h"
+#include "forms/OperatorInput.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "OffscreenNotices.h"
+#include "forms/OffscreenNotices.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))

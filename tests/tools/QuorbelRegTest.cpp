@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistryStore.h"
+#include "services/RegistryStore.h"
 
 namespace quorbel {
 namespace {

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <vector>
 
-#include "Form.h"
-#include "FormKeyboard.h"
 #include "OperatorScript.h"
-#include "ScreenRes.h"
 #include "TouchTestSupport.h"
-#include "Twips.h"
-#include "Variant.h"
+#include "automation/Variant.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
+#include "forms/Twips.h"
+#include "touch/FormKeyboard.h"
 
 namespace quorbel {
 namespace {

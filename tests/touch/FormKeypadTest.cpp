@@ -7,13 +7,13 @@
 #include <functional>
 #include <vector>
 
-#include "Beep.h"
-#include "Form.h"
-#include "FormKeypad.h"
 #include "OperatorScript.h"
-#include "ScreenRes.h"
 #include "TouchTestSupport.h"
-#include "Twips.h"
+#include "forms/Beep.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
+#include "forms/Twips.h"
+#include "touch/FormKeypad.h"
 
 namespace quorbel {
 namespace {

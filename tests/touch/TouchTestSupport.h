@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "Twips.h"
-#include "modStringRes.h"
+#include "forms/Twips.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 
