@@ -42,7 +42,7 @@ std::shared_ptr<VariantArray> hostFeatures() {
 
 class Agent : public Dispatch {
   public:
-    Variant invoke(std::string_view, InvokeKind, std::span<Variant>) override {
+    Variant invokeMember(std::string_view, InvokeKind, std::span<Variant>) override {
         return Variant(std::string());  // CADPathCommandFile: not offline
     }
 };
@@ -53,7 +53,8 @@ class Parent : public Dispatch {
   public:
     explicit Parent(std::shared_ptr<VariantArray> table) : table_(std::move(table)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         static const MemberTable<Parent> members{
             {"FeatureCount", InvokeKind::PropertyGet,
              [](Parent& p, std::span<Variant>) {

@@ -45,7 +45,8 @@ const MemberTable<CommonData>& CommonData::table() {
     return t;
 }
 
-Variant CommonData::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant CommonData::invokeMember(std::string_view member, InvokeKind kind,
+                                 std::span<Variant> args) {
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 

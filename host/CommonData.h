@@ -17,7 +17,8 @@ class CommonData : public Dispatch {
 
     explicit CommonData(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
     bool isOpen() const { return open_; }
 

@@ -13,7 +13,8 @@ const MemberTable<ContextServer>& ContextServer::table() {
     return t;
 }
 
-Variant ContextServer::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant ContextServer::invokeMember(std::string_view member, InvokeKind kind,
+                                    std::span<Variant> args) {
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 

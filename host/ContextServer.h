@@ -18,7 +18,8 @@ class ContextServer : public Dispatch {
 
     explicit ContextServer(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
   private:
     static const MemberTable<ContextServer>& table();

@@ -39,7 +39,8 @@ const MemberTable<FeatureLibrary>& FeatureLibrary::table() {
     return t;
 }
 
-Variant FeatureLibrary::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant FeatureLibrary::invokeMember(std::string_view member, InvokeKind kind,
+                                     std::span<Variant> args) {
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 

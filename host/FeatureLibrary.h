@@ -16,7 +16,8 @@ class FeatureLibrary : public Dispatch {
 
     explicit FeatureLibrary(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
   private:
     static const MemberTable<FeatureLibrary>& table();

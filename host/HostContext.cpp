@@ -48,7 +48,8 @@ const MemberTable<HostContext>& HostContext::table() {
     return t;
 }
 
-Variant HostContext::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant HostContext::invokeMember(std::string_view member, InvokeKind kind,
+                                  std::span<Variant> args) {
     return invokeRecorded(model_, ObjectName, table(), *this, member, kind, args);
 }
 

@@ -17,7 +17,8 @@ class HostContext : public Dispatch {
 
     explicit HostContext(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
     const std::shared_ptr<HostModel>& model() const { return model_; }
 

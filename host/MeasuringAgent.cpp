@@ -40,7 +40,8 @@ const MemberTable<MeasuringAgent>& MeasuringAgent::table() {
     return t;
 }
 
-Variant MeasuringAgent::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant MeasuringAgent::invokeMember(std::string_view member, InvokeKind kind,
+                                     std::span<Variant> args) {
     return invokeRecorded(model_, progId_, table(), *this, member, kind, args);
 }
 

@@ -19,7 +19,8 @@ class MeasuringAgent : public Dispatch {
     MeasuringAgent(std::shared_ptr<HostModel> model, std::string progId)
         : model_(std::move(model)), progId_(std::move(progId)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
   private:
     static const MemberTable<MeasuringAgent>& table();

@@ -19,7 +19,6 @@ Variant invokeRecorded(const std::shared_ptr<HostModel>& modelRef, std::string_v
                        const MemberTable<T>& table, T& self, std::string_view member,
                        InvokeKind kind, std::span<Variant> args) {
     std::shared_ptr<HostModel> model = modelRef;
-    auto keepSelf = self.shared_from_this();
 
     const auto* m = table.find(member, kind);
     if (!m && kind == InvokeKind::Method)

@@ -8,7 +8,8 @@
 
 namespace quorbel {
 
-Variant ScriptedReport::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant ScriptedReport::invokeMember(std::string_view member, InvokeKind kind,
+                                     std::span<Variant> args) {
     using R = ScriptedReport;
     using K = InvokeKind;
     using Args = std::span<Variant>;
@@ -29,7 +30,6 @@ Variant ScriptedReport::invoke(std::string_view member, InvokeKind kind, std::sp
         {"Enabled", K::PropertyGet, [](R& r, Args) { return Variant(r.enabled_); }},
         {"SetFocus", K::Method, [](R&, Args) { return Variant(); }},
     };
-    auto self = shared_from_this();
     return table.invoke(*this, member, kind, args);
 }
 

@@ -26,7 +26,8 @@ class ScriptedReport : public Dispatch {
   public:
     explicit ScriptedReport(ReportOutcome outcome) : outcome_(std::move(outcome)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
     int invocations() const { return invocations_; }
     bool terminated() const { return terminated_; }

@@ -7,8 +7,8 @@ namespace quorbel {
 ReportStandIn::ReportStandIn(ReportOutcome outcome, Transcript& transcript)
     : report_(std::make_shared<ScriptedReport>(std::move(outcome))), transcript_(transcript) {}
 
-Variant ReportStandIn::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
-    auto self = shared_from_this();
+Variant ReportStandIn::invokeMember(std::string_view member, InvokeKind kind,
+                                    std::span<Variant> args) {
     const bool opening = foldMemberName(member) == foldMemberName("Invoke");
     if (opening)
         transcript_.addDialog(QJsonObject{{"dialog", "FormInspectionRpt"},

@@ -14,7 +14,8 @@ class ReportStandIn : public Dispatch {
   public:
     ReportStandIn(ReportOutcome outcome, Transcript& transcript);
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
   private:
     std::shared_ptr<ScriptedReport> report_;

@@ -86,10 +86,8 @@ const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
     return table;
 }
 
-Variant ConstructionAgent::invoke(std::string_view member, InvokeKind kind,
-                                  std::span<Variant> args) {
-    // Hold ourselves for the whole call: a nested Terminate may drop the last other reference.
-    auto self = shared_from_this();
+Variant ConstructionAgent::invokeMember(std::string_view member, InvokeKind kind,
+                                        std::span<Variant> args) {
     return members().invoke(*this, member, kind, args);
 }
 

@@ -30,7 +30,8 @@ class ConstructionAgent : public Dispatch {
     ConstructionAgent(std::string progId, std::string formName, AgentWindows windows);
     ~ConstructionAgent() override;
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
     static const MemberTable<ConstructionAgent>& members();
 

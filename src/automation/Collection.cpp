@@ -4,7 +4,8 @@
 
 namespace quorbel {
 
-Variant Collection::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant Collection::invokeMember(std::string_view member, InvokeKind kind,
+                                 std::span<Variant> args) {
     using C = Collection;
     using K = InvokeKind;
     using Args = std::span<Variant>;

@@ -13,7 +13,8 @@ namespace quorbel {
 // Members: Add(item, [key]), Item(index or key), Count, Remove(index or key).
 class Collection : public Dispatch {
   public:
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
     void Add(Variant item, std::optional<std::string> key = std::nullopt);
     const Variant& Item(const Variant& indexOrKey) const;

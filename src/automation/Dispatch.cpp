@@ -4,6 +4,12 @@
 
 namespace quorbel {
 
+Variant Dispatch::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+    // An object not owned by a shared_ptr (a test's stack object) has nothing to pin.
+    std::shared_ptr<Dispatch> keepAlive = weak_from_this().lock();
+    return invokeMember(member, kind, args);
+}
+
 const Variant& argAt(std::span<Variant> args, size_t i) {
     static const Variant missing = Variant::missing();
     return i < args.size() ? args[i] : missing;

@@ -16,11 +16,15 @@ enum class InvokeKind { Method, PropertyGet, PropertyPut };
 // optional argument is passed as Variant::missing(). Failures raise AutomationError.
 //
 // A remote proxy implements this same interface, so callers never know where the object lives.
+//
+// Every call keeps its object alive until it returns: a call may nest a wait in which the last
+// other reference goes (the host's Terminate during an instruction), and the member's own code is
+// still on the stack then. Implementations therefore never pin themselves.
 class Dispatch : public std::enable_shared_from_this<Dispatch> {
   public:
     virtual ~Dispatch() = default;
 
-    virtual Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) = 0;
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args);
 
     // Conveniences for callers that do not need arguments back.
     template <typename... Args>
@@ -38,6 +42,11 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
         std::vector<Variant> v{Variant(std::forward<Args>(argsThenValue))...};
         invoke(member, InvokeKind::PropertyPut, v);
     }
+
+  protected:
+    // The member itself, found by name; raises 438 for a name the object does not have.
+    virtual Variant invokeMember(std::string_view member, InvokeKind kind,
+                                 std::span<Variant> args) = 0;
 };
 
 using DispatchPtr = std::shared_ptr<Dispatch>;

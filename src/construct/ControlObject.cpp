@@ -52,7 +52,8 @@ QWidget* ControlObject::require() const {
     return control_;
 }
 
-Variant ControlObject::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant ControlObject::invokeMember(std::string_view member, InvokeKind kind,
+                                    std::span<Variant> args) {
     using C = ControlObject;
     using K = InvokeKind;
     using Args = std::span<Variant>;

@@ -12,7 +12,8 @@ namespace quorbel {
 class ControlObject : public Dispatch {
   public:
     explicit ControlObject(QWidget* control) : control_(control) {}
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
 
   private:
     QWidget* require() const;

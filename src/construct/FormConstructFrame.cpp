@@ -106,9 +106,8 @@ const MemberTable<FormConstructFrame>& FormConstructFrame::members() {
     return table;
 }
 
-Variant FormConstructFrame::invoke(std::string_view member, InvokeKind kind,
-                                   std::span<Variant> args) {
-    auto self = shared_from_this();  // a nested Terminate must not free us mid-call
+Variant FormConstructFrame::invokeMember(std::string_view member, InvokeKind kind,
+                                         std::span<Variant> args) {
     return members().invoke(*this, member, kind, args);
 }
 

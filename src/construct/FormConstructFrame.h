@@ -27,7 +27,8 @@ class FormConstructFrame : public Form, public Dispatch {
 
     FormConstructFrame(const QString& formName, int32_t helpContextId, int slotCount);
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
     static const MemberTable<FormConstructFrame>& members();
 
     void Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge, bool bTouch);

@@ -15,7 +15,7 @@ using namespace quorbel;
 class GalleryAgent : public Dispatch {
   public:
     explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
-    Variant invoke(std::string_view member, InvokeKind, std::span<Variant>) override {
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
         if (foldMemberName(member) == "context")
             return Variant(context_);
         return Variant();

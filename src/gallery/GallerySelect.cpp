@@ -22,7 +22,7 @@ const std::vector<std::pair<std::string, int16_t>> SampleFeatures{
 // The agent as the selection dialog sees it: not programming offline.
 class GalleryAgent : public Dispatch {
   public:
-    Variant invoke(std::string_view, InvokeKind, std::span<Variant>) override {
+    Variant invokeMember(std::string_view, InvokeKind, std::span<Variant>) override {
         return Variant(std::string());
     }
 };
@@ -30,7 +30,7 @@ class GalleryAgent : public Dispatch {
 // The construction dialog as the selection dialog sees it: the host's features and the agent.
 class GalleryParent : public Dispatch {
   public:
-    Variant invoke(std::string_view member, InvokeKind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
         const std::string name = foldMemberName(member);
         if (name == "featurecount")
             return Variant::i2(static_cast<int16_t>(SampleFeatures.size()));

@@ -35,8 +35,8 @@ constexpr Language Languages[] = {{1033, "ENU"}, {1031, "DEU"}, {-1, "PIG"}};
 // host installed, the gallery answers for a full edition (no light-edition context).
 class FullEditionContextServer : public quorbel::Dispatch {
   public:
-    quorbel::Variant invoke(std::string_view member, quorbel::InvokeKind,
-                            std::span<quorbel::Variant>) override {
+    quorbel::Variant invokeMember(std::string_view member, quorbel::InvokeKind,
+                                  std::span<quorbel::Variant>) override {
         if (quorbel::foldMemberName(member) != quorbel::foldMemberName("GetContext"))
             throw quorbel::AutomationError::standard(quorbel::err::MemberNotSupported,
                                                      std::string(member));

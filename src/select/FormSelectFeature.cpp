@@ -287,9 +287,8 @@ const MemberTable<FormSelectFeature>& FormSelectFeature::members() {
     return table;
 }
 
-Variant FormSelectFeature::invoke(std::string_view member, InvokeKind kind,
-                                  std::span<Variant> args) {
-    auto self = shared_from_this();  // a nested Terminate must not free us mid-call
+Variant FormSelectFeature::invokeMember(std::string_view member, InvokeKind kind,
+                                        std::span<Variant> args) {
     return members().invoke(*this, member, kind, args);
 }
 

@@ -58,7 +58,8 @@ class FormSelectFeature : public Form, public Dispatch {
 
     FormSelectFeature();
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
     static const MemberTable<FormSelectFeature>& members();
 
     // Sizes for the screen and the enlarged mode of the construction dialog.

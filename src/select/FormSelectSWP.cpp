@@ -163,7 +163,8 @@ const MemberTable<FormSelectSWP>& FormSelectSWP::members() {
     return table;
 }
 
-Variant FormSelectSWP::invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) {
+Variant FormSelectSWP::invokeMember(std::string_view member, InvokeKind kind,
+                                    std::span<Variant> args) {
     std::shared_ptr<Dispatch> self = weak_from_this().lock();
     return members().invoke(*this, member, kind, args);
 }

@@ -37,7 +37,8 @@ class FormSelectSWP : public Form, public Dispatch {
 
     FormSelectSWP();
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override;
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override;
     static const MemberTable<FormSelectSWP>& members();
 
     // Shows the dialog with sSWP preselected (when it names an axis; else "+X") and returns 1

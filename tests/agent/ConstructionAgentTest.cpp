@@ -24,7 +24,7 @@ namespace {
 // Stands in for a construction dialog: records what the agent asks of it.
 class RecordingDialog : public Dispatch {
   public:
-    Variant invoke(std::string_view member, InvokeKind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
         calls.emplace_back(member);
         if (member == "ShowSelf" && onShowSelf)
             onShowSelf();
@@ -45,7 +45,8 @@ class RecordingDialog : public Dispatch {
 // Stands in for a text box reached by late binding.
 class TextControl : public Dispatch {
   public:
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         if (member == "Locked")
             return Variant(locked);
         if (member == "Text" && kind == InvokeKind::PropertyPut) {

@@ -10,7 +10,7 @@ namespace {
 
 class Probe : public Dispatch {
   public:
-    Variant invoke(std::string_view member, InvokeKind, std::span<Variant>) override {
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
         if (foldMemberName(member) == "name")
             return "probe";
         throw AutomationError::standard(err::MemberNotSupported);

@@ -28,7 +28,8 @@ class FakeHost : public Dispatch {
     std::vector<std::pair<std::string, int16_t>> features{{"CIR1", 7}, {"PLN2", 5}, {"CIR3", 7}};
     double cells[18][4] = {};
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         return table().invoke(*this, member, kind, args);
     }
 
@@ -97,7 +98,8 @@ class MarshallingProxy : public Dispatch {
   public:
     explicit MarshallingProxy(DispatchPtr target) : target_(std::move(target)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         std::vector<Variant> sent;
         for (const Variant& a : args) sent.push_back(copyOf(a));
         Variant result = target_->invoke(member, kind, sent);

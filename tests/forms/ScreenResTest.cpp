@@ -23,7 +23,7 @@ class FakeContextServer : public Dispatch {
   public:
     FakeContextServer(bool online, bool offline) : online_(online), offline_(offline) {}
 
-    Variant invoke(std::string_view member, InvokeKind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
         if (foldMemberName(member) != foldMemberName("GetContext"))
             throw AutomationError::standard(err::MemberNotSupported, std::string(member));
         const std::string context = args[0].toString();

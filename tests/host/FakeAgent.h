@@ -32,7 +32,8 @@ class FakeAgent : public Dispatch {
                                                 [] { return std::make_shared<FakeAgent>(); });
     }
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         return table().invoke(*this, member, kind, args);
     }
 

@@ -48,7 +48,8 @@ class RecordingParent : public Dispatch {
   public:
     explicit RecordingParent(DispatchPtr target) : target_(std::move(target)) {}
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
         std::string call(member);
         for (const Variant& a : args)
             call += "|" + (a.isArray() || a.isObject() ? "?" : a.toString());
