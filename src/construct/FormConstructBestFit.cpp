@@ -131,7 +131,7 @@ void FormConstructBestFit::cmdFeature_Click() {
                 SetPointTypes();  // the frame refreshes the query with these next
             },
             [&](Dispatch& select) {
-                std::vector<Variant> args{Variant::i2(1), Variant(shared_from_this()),
+                std::vector<Variant> args{Variant::i2(1), Variant(AutomationObject()),
                                           Variant(MeasuringAgent()),
                                           Variant::i2(kind_.minimumFeatures), Variant(chosen_)};
                 int16_t result = select.invoke("Invoke", InvokeKind::Method, args).toInt16();

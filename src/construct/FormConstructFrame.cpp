@@ -10,6 +10,7 @@
 #include "automation/VariantArray.h"
 #include "construct/ControlObject.h"
 #include "construct/SubDialogs.h"
+#include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
@@ -60,55 +61,33 @@ QPushButton* FormConstructFrame::OkButton() const {
 
 const MemberTable<FormConstructFrame>& FormConstructFrame::members() {
     using F = FormConstructFrame;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<F> table{
-        {"Start", K::Method,
-         [](F& f, Args a) {
-             f.Start(argAt(a, 0).toObject(), argAt(a, 1).toString(), argAt(a, 2).toBool(),
-                     argAt(a, 3).toBool());
-             return Variant();
-         }},
-        {"Agent", K::PropertyGet, [](F& f, Args) { return Variant(f.Agent()); }},
-        {"Context", K::PropertyGet, [](F& f, Args) { return Variant(f.Context()); }},
-        {"MLB", K::PropertyGet, [](F& f, Args) { return Variant(f.MLB()); }},
-        {"FMC", K::PropertyGet, [](F& f, Args) { return Variant(f.FMC()); }},
-        {"FeatureCount", K::PropertyGet, [](F& f, Args) { return Variant::i2(f.FeatureCount()); }},
-        {"Feature", K::PropertyGet,
-         [](F& f, Args a) { return f.Feature(argAt(a, 0).toInt16(), argAt(a, 1).toInt32()); }},
-        MemberTable<F>::Action("RefreshFeatureQuery", &F::RefreshFeatureQuery),
-        {"GetLastFeature", K::Method,
-         [](F& f, Args a) { return Variant::i2(f.GetLastFeature(refArg(a, 0))); }},
-        {"SetFeature", K::Method,
-         [](F& f, Args a) {
-             f.SetFeature(argAt(a, 0).toString(), argAt(a, 1).toInt16());
-             return Variant();
-         }},
-        {"InternalSendCommand", K::Method,
-         [](F& f, Args a) { return Variant(f.InternalSendCommand(argAt(a, 0))); }},
-        {"TouchKeyboard", K::Method,
-         [](F& f, Args a) {
-             f.TouchKeyboard(argAt(a, 0).toString(), argAt(a, 1));
-             return Variant();
-         }},
-        MemberTable<F>::Action("PostDisable", &F::PostDisable),
-        MemberTable<F>::Action("PostEnable", &F::PostEnable),
-        MemberTable<F>::Action("ShowSelf", &F::ShowSelf),
-        MemberTable<F>::Action("Terminate", &F::Terminate),
+    using M = MemberTable<F>;
+    static const M table{
+        M::method("Start", &F::Start),
+        M::getter("Agent", &F::Agent),
+        M::getter("Context", &F::Context),
+        M::getter("MLB", &F::MLB),
+        M::getter("FMC", &F::FMC),
+        M::getter("FeatureCount", &F::FeatureCount),
+        M::getter("Feature", &F::Feature),
+        M::method("RefreshFeatureQuery", &F::RefreshFeatureQuery),
+        M::method("GetLastFeature", &F::GetLastFeature),
+        M::method("SetFeature", &F::SetFeature),
+        M::method("InternalSendCommand", &F::InternalSendCommand),
+        M::method("TouchKeyboard", &F::TouchKeyboard),
+        M::method("PostDisable", &F::PostDisable),
+        M::method("PostEnable", &F::PostEnable),
+        M::method("ShowSelf", &F::ShowSelf),
+        M::method("Terminate", &F::Terminate),
         // Used by an agent released while it still holds its dialog.
-        {"Unload", K::Method,
-         [](F& f, Args) {
-             f.Unload();
-             return Variant();
-         }},
-        {"ResultCode", K::PropertyGet, [](F& f, Args) { return Variant::i2(f.ResultCode()); }},
+        M::method("Unload", &F::Unload),
+        M::getter("ResultCode", &F::ResultCode),
     };
     return table;
 }
 
-Variant FormConstructFrame::invokeMember(std::string_view member, InvokeKind kind,
-                                         std::span<Variant> args) {
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormConstructFrame::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 void FormConstructFrame::Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge,
@@ -216,7 +195,7 @@ void FormConstructFrame::ShowSelf() {
 }
 
 void FormConstructFrame::Terminate() {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     IgnoringErrors([&] {
         colSaveRows_.reset();
         colSaveColumns_.reset();
@@ -288,7 +267,7 @@ void FormConstructFrame::Form_Unload() {
 }
 
 void FormConstructFrame::cmdCancel_Click() {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     resultCode_ = ResultCancel;
     RunHandler([&] {
         if (agent_)
@@ -301,7 +280,7 @@ void FormConstructFrame::cmdOK_Click() {
     // instruction streams in the host's buffer.
     if (transactionRunning_)
         return;
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     hide();
     transactionRunning_ = true;
     int16_t result = RunConstructionTransaction();
@@ -327,7 +306,7 @@ void FormConstructFrame::RunFeatureSelection(
     int16_t slot, const std::function<void(Dispatch&)>& configure,
     const std::function<int16_t(Dispatch&)>& invokeSelection,
     const std::function<void(int16_t)>& afterwards) {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     selectDialog_ = CreateSelectFeatureDialog();
     DispatchPtr select = selectDialog_;
     select->call("Initialize", large_);
@@ -369,7 +348,7 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
 
         reportDialog_ = CreateInspectionReportDialog();
         DispatchPtr report = reportDialog_;
-        std::vector<Variant> reportArgs{Variant::i2(ReportMode),  Variant(shared_from_this()),
+        std::vector<Variant> reportArgs{Variant::i2(ReportMode),  Variant(AutomationObject()),
                                         Variant(std::string()),   Variant(touch_),
                                         Variant(large_),          Variant(colSaveRows_),
                                         Variant(colSaveColumns_), Variant()};

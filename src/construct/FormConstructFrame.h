@@ -17,7 +17,7 @@ namespace quorbel {
 // The frame every construction dialog stands on: the operations the agent and the sub-dialogs
 // call by name, the common window behaviour, the feature selection step and the construction
 // transaction that sends the instructions, opens the inspection report and hands over.
-class FormConstructFrame : public Form, public Dispatch {
+class FormConstructFrame : public Form {
     Q_OBJECT
 
   public:
@@ -27,8 +27,7 @@ class FormConstructFrame : public Form, public Dispatch {
 
     FormConstructFrame(const QString& formName, int32_t helpContextId, int slotCount);
 
-    Variant invokeMember(std::string_view member, InvokeKind kind,
-                         std::span<Variant> args) override;
+    // The members the agent and the sub-dialogs call by name (through FormAdaptor).
     static const MemberTable<FormConstructFrame>& members();
 
     void Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge, bool bTouch);
@@ -63,6 +62,7 @@ class FormConstructFrame : public Form, public Dispatch {
     // Shows a chosen feature in the slot's display control (none in some dialogs).
     virtual void ShowFeatureInSlot(int slot, const std::string& name) {}
 
+    DispatchPtr CreateAutomationObject() override;
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload() override;

@@ -1,6 +1,7 @@
 #include "construct/SubDialogs.h"
 
 #include "automation/AutomationError.h"
+#include "forms/FormAdaptor.h"
 #include "select/FormSelectFeature.h"
 
 namespace quorbel {
@@ -30,7 +31,7 @@ void SetInspectionReportFactory(SubDialogFactory factory) {
 }
 DispatchPtr CreateSelectFeatureDialog() {
     if (!selectFeatureFactory())
-        return MakeSharedForm<FormSelectFeature>();  // the system's own dialog by default
+        return MakeAutomatedForm<FormSelectFeature>();  // the system's own dialog by default
     return create(selectFeatureFactory(), "FormSelectFeature");
 }
 DispatchPtr CreateInspectionReportDialog() {

@@ -145,6 +145,12 @@ double Form::ScaleHeightTwips() const {
     return ToTwipsY(height());
 }
 
+DispatchPtr Form::AutomationObject() {
+    if (DispatchPtr adaptor = adaptor_.lock())
+        return adaptor;
+    return CreateAutomationObject();
+}
+
 void Form::SetCancelButton(QAbstractButton* button) {
     cancelButton_ = button;
 }

@@ -17,6 +17,7 @@
 #include "automation/AutomationError.h"
 #include "automation/IgnoringErrors.h"
 #include "forms/Beep.h"
+#include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
@@ -244,52 +245,24 @@ void FormSelectFeature::CreateRefFramePanel(QWidget* panel) {
 
 const MemberTable<FormSelectFeature>& FormSelectFeature::members() {
     using F = FormSelectFeature;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<F> table{
-        {"Initialize", K::Method,
-         [](F& f, Args a) {
-             f.Initialize(argAt(a, 0).toBool());
-             return Variant();
-         }},
-        {"SetDatumFeature", K::Method,
-         [](F& f, Args a) {
-             f.SetDatumFeature(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
-             return Variant();
-         }},
-        {"SetMeasure", K::Method,
-         [](F& f, Args a) {
-             f.SetMeasure(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
-             return Variant();
-         }},
-        MemberTable<F>::Action("DisableRefFrameFeatures", &F::DisableRefFrameFeatures),
-        {"Invoke", K::Method,
-         [](F& f, Args a) {
-             Variant* features = a.size() > 4 && !a[4].isMissing() ? &a[4] : nullptr;
-             return Variant::i2(f.Invoke(argAt(a, 0).toInt16(), argAt(a, 1).toObject(),
-                                         argAt(a, 2).toString(), argAt(a, 3), features));
-         }},
-        MemberTable<F>::Action("Terminate", &F::Terminate),
+    using M = MemberTable<F>;
+    static const M table{
+        M::method("Initialize", &F::Initialize),
+        M::method("SetDatumFeature", &F::SetDatumFeature),
+        M::method("SetMeasure", &F::SetMeasure),
+        M::method("DisableRefFrameFeatures", &F::DisableRefFrameFeatures),
+        M::method("Invoke", &F::Invoke),
+        M::method("Terminate", &F::Terminate),
         // The parent's PostDisable, PostEnable and ShowSelf while the dialog is open.
-        {"Enabled", K::PropertyPut,
-         [](F& f, Args a) {
-             f.setEnabled(a.empty() ? true : a.back().toBool());
-             return Variant();
-         }},
-        {"Enabled", K::PropertyGet, [](F& f, Args) { return Variant(f.isEnabled()); }},
-        {"SetFocus", K::Method,
-         [](F& f, Args) {
-             f.activateWindow();
-             f.setFocus();
-             return Variant();
-         }},
+        M::putter("Enabled", &F::SetEnabledByHost),
+        M::getter("Enabled", &F::isEnabled),
+        M::method("SetFocus", &F::SetFocus),
     };
     return table;
 }
 
-Variant FormSelectFeature::invokeMember(std::string_view member, InvokeKind kind,
-                                        std::span<Variant> args) {
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormSelectFeature::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 void FormSelectFeature::Initialize(bool bLarge) {
@@ -356,6 +329,11 @@ int16_t FormSelectFeature::Invoke(int16_t iMode, DispatchPtr dlgParent, const st
     }
     parent_.reset();
     return result_;
+}
+
+void FormSelectFeature::SetFocus() {
+    activateWindow();
+    setFocus();
 }
 
 void FormSelectFeature::Terminate() {
@@ -426,7 +404,7 @@ void FormSelectFeature::LoadCaptions() {
 
 void FormSelectFeature::cmdResize_Click() {
     // Runs once the dialog is on the screen: only then does the toolbar keep its full height.
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    auto keepAlive = KeepAlive();
     QCoreApplication::processEvents();
     ResizeTwips(tbMeasure_, GeometryTwips(tbMeasure_).width, ToolbarFullHeight);
     QCoreApplication::processEvents();
@@ -691,7 +669,7 @@ void FormSelectFeature::tbMeasure_ButtonClick(int index) {
 
 void FormSelectFeature::MeasureFeature(const std::string& key) {
     // The host may terminate us while it measures; stay alive until this handler returns.
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    auto keepAlive = KeepAlive();
     if (const MeasureButton* button = FindMeasureButton(key); button && parent_) {
         const std::string instruction = "AG " + measure_ + button->kind;
         bool sent = false;

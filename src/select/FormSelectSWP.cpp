@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "automation/AutomationError.h"
+#include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
@@ -150,6 +151,7 @@ FormSelectSWP::FormSelectSWP() {
 const MemberTable<FormSelectSWP>& FormSelectSWP::members() {
     using F = FormSelectSWP;
     using Args = std::span<Variant>;
+    // The axis is a string the caller passes by reference and gets back.
     static const MemberTable<F> table{
         {"Invoke", InvokeKind::Method,
          [](F& f, Args a) {
@@ -163,10 +165,8 @@ const MemberTable<FormSelectSWP>& FormSelectSWP::members() {
     return table;
 }
 
-Variant FormSelectSWP::invokeMember(std::string_view member, InvokeKind kind,
-                                    std::span<Variant> args) {
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormSelectSWP::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 int16_t FormSelectSWP::Invoke(std::string& sSWP, bool bTouchScreen, bool bLargeFont) {

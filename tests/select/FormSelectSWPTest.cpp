@@ -7,6 +7,7 @@
 
 #include "OperatorScript.h"
 #include "SelectionTestSupport.h"
+#include "forms/FormAdaptor.h"
 #include "forms/ScreenRes.h"
 #include "select/FormSelectSWP.h"
 #include "services/modStringRes.h"
@@ -175,7 +176,7 @@ TEST_F(SelectSWPTest, captionsComeFromTheStringTablesAndHelpOpensItsTopic) {
 TEST_F(SelectSWPTest, invokeByNameWritesTheAxisBack) {
     OperatorScript script;
     script.expect("FormSelectSWP").click("optAxis(5)").click("cmdOK");
-    auto dialog = MakeSharedForm<FormSelectSWP>();
+    auto dialog = MakeAutomatedForm<FormSelectSWP>();
     std::vector<Variant> args{Variant("+X"), Variant(false), Variant(false)};
     EXPECT_EQ(dialog->invoke("Invoke", InvokeKind::Method, args).toInt16(), 1);
     script.finish();

@@ -17,6 +17,7 @@
 #include "automation/ClassRegistry.h"
 #include "automation/VariantArray.h"
 #include "construct/FormConstructFrame.h"
+#include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "services/HelpEngine.h"
 #include "services/modHelp.h"
@@ -124,7 +125,7 @@ class ProbeDialog : public FormConstructFrame {
                         setup_.configure(select);
                 },
                 [&](Dispatch& select) {
-                    parent = std::make_shared<RecordingParent>(shared_from_this());
+                    parent = std::make_shared<RecordingParent>(AutomationObject());
                     std::vector<Variant> args{Variant::i2(1), Variant(DispatchPtr(parent)),
                                               Variant(MeasuringAgent()), setup_.multiSelect};
                     if (setup_.table)
@@ -199,8 +200,8 @@ class SelectionTest : public ::testing::Test {
     ProbeDialog* startProbe(HostConfig config, ProbeSetup setup, const std::string& cmdLine = "") {
         AgentWindows windows;
         windows.createDialog = [this, setup](const std::string&) -> DispatchPtr {
-            auto dialog = MakeSharedForm<ProbeDialog>(setup);
-            probe_ = dialog.get();
+            auto dialog = MakeAutomatedForm<ProbeDialog>(setup);
+            probe_ = dialog->form();
             return dialog;
         };
         ClassRegistry::instance().registerClass(ProbeProgId, [windows] {
