@@ -5,9 +5,9 @@
 #include "agent/CadPathFile.h"
 #include "agent/CommandParser.h"
 #include "automation/AutomationError.h"
-#include "automation/IgnoringErrors.h"
-#include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
+#include "services/Log.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
@@ -83,8 +83,13 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         int32_t lcid = context_->get("Language").toInt32();
         SelectStringLanguage(lcid);
         int32_t helpLcid = context_->get("Language").toInt32();
-        if (!SetupHelpFile(helpLcid, "HV"))
-            ShowMessage(GetResString(MsgNoHelpFile), 0, GetResString(ids::MessageTitle));
+        if (!SetupHelpFile(helpLcid, "HV")) {
+            if (windows_.showMessage)
+                windows_.showMessage(GetResString(MsgNoHelpFile), GetResString(ids::MessageTitle));
+            // The host may have terminated us while the message was open.
+            if (!context_)
+                return false;
+        }
 
         CommandParser parser;
         parser.Parse(sCmdLine);  // whatever was taken before a syntax error is used
@@ -95,15 +100,16 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         touch_ = ToBoolean(context_->get("SessionProperty", "TOUCHSCREEN"));
         large_ = ToBoolean(context_->get("SessionProperty", "LARGEFORMAT"));
         cadPathCommandFile_ = parser.Parameter("FILE");
-        if (touch_ || large_)
-            SetMessageTouchMode(true);
+        if ((touch_ || large_) && windows_.enableLargeMessages)
+            windows_.enableLargeMessages();
 
         if (!windows_.createDialog)
             throw AutomationError::standard(err::CannotCreateObject);
         dialog_ = windows_.createDialog(formName_);
         dialog_->call("Start", shared_from_this(), measure, large_, touch_);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcQuorbel) << "Initialize failed:" << e.what();
         return false;
     }
 }

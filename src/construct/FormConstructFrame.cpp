@@ -6,7 +6,6 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Collection.h"
-#include "automation/IgnoringErrors.h"
 #include "automation/VariantArray.h"
 #include "construct/ControlObject.h"
 #include "construct/SubDialogs.h"
@@ -15,6 +14,7 @@
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 #include "automation/AutomationError.h"
-#include "automation/IgnoringErrors.h"
 #include "forms/Beep.h"
 #include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
@@ -26,6 +25,7 @@
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 
