@@ -9,7 +9,9 @@
 #include "automation/VariantArray.h"
 #include "construct/ControlObject.h"
 #include "construct/SubDialogs.h"
+#include "forms/ButtonRow.h"
 #include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
@@ -41,20 +43,16 @@ FormConstructFrame::FormConstructFrame(const QString& formName, int32_t helpCont
 }
 
 void FormConstructFrame::CreateStandardButtons() {
-    auto* ok = AddControl<QPushButton>("cmdOK");
-    auto* cancel = AddControl<QPushButton>("cmdCancel");
-    auto* help = AddControl<QPushButton>("cmdHelp");
-    for (QPushButton* b : {ok, cancel, help}) ResizeTwips(b, 1200, 360);
-    ok->setEnabled(false);
-    SetDefaultButton(ok);
-    SetCancelButton(cancel);
-    connect(ok, &QPushButton::clicked, this, &FormConstructFrame::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &FormConstructFrame::cmdCancel_Click);
-    connect(help, &QPushButton::clicked, this, &FormConstructFrame::cmdHelp_Click);
-}
-
-QPushButton* FormConstructFrame::OkButton() const {
-    return Control<QPushButton>("cmdOK");
+    cmdOK_ = AddControl<QPushButton>("cmdOK");
+    cmdCancel_ = AddControl<QPushButton>("cmdCancel");
+    cmdHelp_ = AddControl<QPushButton>("cmdHelp");
+    for (QPushButton* b : StandardButtons()) ResizeTwips(b, 1200, 360);
+    cmdOK_->setEnabled(false);
+    SetDefaultButton(cmdOK_);
+    SetCancelButton(cmdCancel_);
+    connect(cmdOK_, &QPushButton::clicked, this, &FormConstructFrame::cmdOK_Click);
+    connect(cmdCancel_, &QPushButton::clicked, this, &FormConstructFrame::cmdCancel_Click);
+    connect(cmdHelp_, &QPushButton::clicked, this, &FormConstructFrame::cmdHelp_Click);
 }
 
 // ---- Operations called by name -------------------------------------------------------------
@@ -213,9 +211,9 @@ void FormConstructFrame::Terminate() {
 void FormConstructFrame::Form_Load() {
     ApplySystemFont(this);
     LoadCaptions();
-    Control<QPushButton>("cmdOK")->setText(QString::fromStdString(GetResString(ids::OK)));
-    Control<QPushButton>("cmdCancel")->setText(QString::fromStdString(GetResString(ids::Cancel)));
-    Control<QPushButton>("cmdHelp")->setText(QString::fromStdString(GetResString(ids::Help)));
+    cmdOK_->setText(resText(ids::OK));
+    cmdCancel_->setText(resText(ids::Cancel));
+    cmdHelp_->setText(resText(ids::Help));
     RegisterWithScreenRes();
     ArrangeStandardButtons();
     SetUpFeatureSlots();
@@ -223,29 +221,13 @@ void FormConstructFrame::Form_Load() {
 }
 
 void FormConstructFrame::ArrangeStandardButtons() {
-    auto* help = Control<QPushButton>("cmdHelp");
-    auto* cancel = Control<QPushButton>("cmdCancel");
-    auto* ok = Control<QPushButton>("cmdOK");
-    WidenToCaptions({ok, cancel, help});
-    TwipsRect frame = GeometryTwips(Control<QWidget>("fraData"));
-    TwipsRect h = GeometryTwips(help);
-    double helpLeft = frame.left + frame.width - h.width;
-    MoveTwips(help, helpLeft, h.top);
-    double cancelLeft = helpLeft - ButtonGap - GeometryTwips(cancel).width;
-    MoveTwips(cancel, cancelLeft, h.top);
-    MoveTwips(ok, cancelLeft - ButtonGap - GeometryTwips(ok).width, h.top);
-}
-
-void FormConstructFrame::WidenToCaptions(const std::vector<QPushButton*>& buttons) {
     // A translation longer than the scaled width widens the whole row alike, never cuts.
-    int width = 0;
-    for (QPushButton* b : buttons)
-        width = std::max({width, b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 16});
-    for (QPushButton* b : buttons) b->resize(width, b->height());
+    const TwipsRect frame = GeometryTwips(DataFrame());
+    ArrangeButtonRow(cmdOK_, cmdCancel_, cmdHelp_, frame.left, frame.left + frame.width);
 }
 
 void FormConstructFrame::FitHeightAndPlace() {
-    TwipsRect h = GeometryTwips(Control<QWidget>("cmdHelp"));
+    TwipsRect h = GeometryTwips(cmdHelp_);
     double chrome = FormHeightTwips() - ScaleHeightTwips();
     SetFormSizeTwips(FormWidthTwips(), h.top + h.height + ButtonGap + chrome);
     MoveFormTwips((ScreenWidthTwips() - FormWidthTwips()) / 4,

@@ -76,7 +76,11 @@ class FormConstructFrame : public Form {
     bool Large() const { return large_; }
     bool Touch() const { return touch_; }
     ScreenRes& Screen() { return screenRes_; }
-    QPushButton* OkButton() const;
+    QPushButton* OkButton() const { return cmdOK_; }
+    // OK, Cancel and Help, in that order.
+    QList<QPushButton*> StandardButtons() const { return {cmdOK_, cmdCancel_, cmdHelp_}; }
+    // The frame around the dialog's data: the buttons align with its right edge.
+    virtual QWidget* DataFrame() const = 0;
 
     // The feature selection step around the dialog's own configuration and follow-up:
     // configure(selection dialog) restricts it, invoke(selection dialog) shows it and
@@ -105,8 +109,11 @@ class FormConstructFrame : public Form {
     [[noreturn]] void SendFailureExit();
     void HandOver(const std::shared_ptr<VariantArray>& accumulator);
     void ArrangeStandardButtons();
-    void WidenToCaptions(const std::vector<QPushButton*>& buttons);
     void FitHeightAndPlace();
+
+    QPushButton* cmdOK_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
 
     QString formName_;
     int32_t helpContextId_;

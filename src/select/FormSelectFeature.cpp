@@ -16,11 +16,12 @@
 
 #include "automation/AutomationError.h"
 #include "forms/Beep.h"
+#include "forms/ButtonRow.h"
 #include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
-#include "select/ButtonRow.h"
 #include "select/FeatureIcons.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
@@ -96,10 +97,6 @@ constexpr RefFrameChoice RefFrameChoices[FormSelectFeature::RefFrameChoiceCount]
 constexpr const char* RefFrameNames[3] = {"fraRefFramePoint", "fraRefFrameAxis",
                                           "fraRefFramePlane"};
 constexpr int32_t RefFrameCaptionIds[3] = {IdRefFramePoint, IdRefFrameAxis, IdRefFramePlane};
-
-QString text(int32_t id) {
-    return QString::fromStdString(GetResString(id));
-}
 
 QString trimmedName(const Variant& name) {
     return QString::fromStdString(name.toString()).trimmed();
@@ -201,9 +198,9 @@ void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
     connect(lvFeatures_, &QTreeWidget::itemDoubleClicked, this,
             &FormSelectFeature::lvFeatures_DblClick);
 
-    auto* frame = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
-    SetGeometryTwips(frame, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
-    tbMeasure_ = AddControl<QWidget>(QStringLiteral("tbMeasure"), frame);
+    fraMeasure_ = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
+    SetGeometryTwips(fraMeasure_, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
+    tbMeasure_ = AddControl<QWidget>(QStringLiteral("tbMeasure"), fraMeasure_);
     SetGeometryTwips(tbMeasure_, ToolbarLeft, ToolbarTop, ToolbarWidth, ToolbarRowHeight);
     for (const MeasureButton& b : MeasureButtons()) {
         auto* button = AddControl<QToolButton>(QStringLiteral("tbMeasure"), b.index, tbMeasure_);
@@ -222,7 +219,7 @@ void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
 }
 
 void FormSelectFeature::CreateRefFramePanel(QWidget* panel) {
-    QGroupBox* frames[3];
+    QGroupBox** frames = fraRefFrame_;
     for (int f = 0; f < 3; ++f) {
         frames[f] = AddControl<QGroupBox>(QString::fromLatin1(RefFrameNames[f]), panel);
         const int options = f == 0 ? 1 : 3;
@@ -383,23 +380,21 @@ void FormSelectFeature::FitLongCaptions() {
 }
 
 void FormSelectFeature::LoadCaptions() {
-    setWindowTitle(text(IdCaption));
-    TabStrip1_->setTabText(TabIndexOfKey(NamedFeatureTab), text(IdNamedFeatureTab));
+    setWindowTitle(resText(IdCaption));
+    TabStrip1_->setTabText(TabIndexOfKey(NamedFeatureTab), resText(IdNamedFeatureTab));
     if (int ref = TabIndexOfKey(RefFrameFeatureTab); ref >= 0)
-        TabStrip1_->setTabText(ref, text(IdRefFrameFeatureTab));
-    Control<QGroupBox>(QStringLiteral("fraMeasure"))->setTitle(text(IdMeasureFrame));
-    for (int f = 0; f < 3; ++f)
-        Control<QGroupBox>(QString::fromLatin1(RefFrameNames[f]))
-            ->setTitle(text(RefFrameCaptionIds[f]));
+        TabStrip1_->setTabText(ref, resText(IdRefFrameFeatureTab));
+    fraMeasure_->setTitle(resText(IdMeasureFrame));
+    for (int f = 0; f < 3; ++f) fraRefFrame_[f]->setTitle(resText(RefFrameCaptionIds[f]));
     for (int i = 0; i < RefFrameChoiceCount; ++i)
-        optRefFrame_[i]->setText(text(RefFrameChoices[i].captionId));
+        optRefFrame_[i]->setText(resText(RefFrameChoices[i].captionId));
     for (const MeasureButton& b : MeasureButtons())
-        measureButton_[b.index]->setToolTip(text(b.tooltipId));
-    lvFeatures_->setHeaderLabels({text(IdNameColumn), text(IdTypeColumn)});
-    lblFeatSel_->setText(text(IdFeatSel));
-    cmdOK_->setText(text(ids::OK));
-    cmdCancel_->setText(text(ids::Cancel));
-    cmdHelp_->setText(text(ids::Help));
+        measureButton_[b.index]->setToolTip(resText(b.tooltipId));
+    lvFeatures_->setHeaderLabels({resText(IdNameColumn), resText(IdTypeColumn)});
+    lblFeatSel_->setText(resText(IdFeatSel));
+    cmdOK_->setText(resText(ids::OK));
+    cmdCancel_->setText(resText(ids::Cancel));
+    cmdHelp_->setText(resText(ids::Help));
 }
 
 void FormSelectFeature::cmdResize_Click() {
@@ -408,7 +403,7 @@ void FormSelectFeature::cmdResize_Click() {
     QCoreApplication::processEvents();
     ResizeTwips(tbMeasure_, GeometryTwips(tbMeasure_).width, ToolbarFullHeight);
     QCoreApplication::processEvents();
-    Control<QWidget>(QStringLiteral("fraMeasure"))->repaint();
+    fraMeasure_->repaint();
     panel_[0]->repaint();
     repaint();
 }

@@ -15,6 +15,7 @@
 #include "forms/Form.h"
 #include "forms/ScreenRes.h"
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -128,6 +129,8 @@ class FormSelectFeature : public Form {
     QTabWidget* TabStrip1_;
     QWidget* panel_[2];
     QTreeWidget* lvFeatures_;
+    QGroupBox* fraMeasure_;
+    QGroupBox* fraRefFrame_[3];
     QWidget* tbMeasure_;
     QToolButton* measureButton_[MeasureButtonCount + 1] = {};
     QRadioButton* optRefFrame_[RefFrameChoiceCount];

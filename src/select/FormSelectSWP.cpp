@@ -8,11 +8,12 @@
 #include <algorithm>
 
 #include "automation/AutomationError.h"
+#include "forms/ButtonRow.h"
 #include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
-#include "select/ButtonRow.h"
 #include "services/CommonStringIds.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
@@ -54,10 +55,6 @@ constexpr double OptionHeight = 600;
 constexpr AxisOption AxisOptions[FormSelectSWP::AxisCount] = {
     {"+X", 3870, 1500, 800}, {"-X", 480, 1440, 705}, {"+Y", 3210, 720, 800},
     {"-Y", 1350, 2640, 800}, {"+Z", 2430, 210, 800}, {"-Z", 2430, 2910, 800}};
-
-QString text(int32_t id) {
-    return QString::fromStdString(GetResString(id));
-}
 
 // The axes as seen from the front: Z up, X to the right, Y going back to the upper right, the
 // positive half of each axis drawn solid with an arrow towards its option, the negative dashed.
@@ -208,11 +205,11 @@ void FormSelectSWP::ArrangeButtons() {
 }
 
 void FormSelectSWP::LoadCaptions() {
-    setWindowTitle(text(IdCaption));
-    lblInstruct_->setText(text(IdInstruct));
-    cmdOK_->setText(text(IdOK));
-    cmdCancel_->setText(text(IdCancel));
-    cmdHelp_->setText(text(ids::Help));
+    setWindowTitle(resText(IdCaption));
+    lblInstruct_->setText(resText(IdInstruct));
+    cmdOK_->setText(resText(IdOK));
+    cmdCancel_->setText(resText(IdCancel));
+    cmdHelp_->setText(resText(ids::Help));
 }
 
 void FormSelectSWP::FitLongTexts() {

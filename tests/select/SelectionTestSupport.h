@@ -91,14 +91,13 @@ class ProbeDialog : public FormConstructFrame {
   public:
     explicit ProbeDialog(ProbeSetup setup)
         : FormConstructFrame(QStringLiteral("ProbeDialog"), 7006, 1), setup_(std::move(setup)) {
-        auto* frame = AddControl<QWidget>(QStringLiteral("fraData"));
-        SetGeometryTwips(frame, 120, 120, 4800, 1200);
-        auto* feature = AddControl<QPushButton>(QStringLiteral("cmdFeature"), 0, frame);
+        frame_ = AddControl<QWidget>(QStringLiteral("fraData"));
+        SetGeometryTwips(frame_, 120, 120, 4800, 1200);
+        auto* feature = AddControl<QPushButton>(QStringLiteral("cmdFeature"), 0, frame_);
         SetGeometryTwips(feature, 120, 120, 2400, 480);
         connect(feature, &QPushButton::clicked, this, [this] { cmdFeature_Click(); });
         CreateStandardButtons();
-        for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
-            MoveTwips(Control<QWidget>(name), 0, 1440);
+        for (QWidget* button : StandardButtons()) MoveTwips(button, 0, 1440);
     }
 
     // What the last selection step returned.
@@ -110,6 +109,7 @@ class ProbeDialog : public FormConstructFrame {
   protected:
     void LoadCaptions() override { setWindowTitle(QStringLiteral("Probe")); }
     void RegisterWithScreenRes() override {}
+    QWidget* DataFrame() const override { return frame_; }
     void SetUpFeatureSlots() override { SetAllowedTypes(setup_.allowedTypes); }
     std::vector<std::string> ConstructionInstructions() const override { return {"PT A,B"}; }
     void ShowFeatureInSlot(int, const std::string& name) override { shownInSlot.push_back(name); }
@@ -139,6 +139,7 @@ class ProbeDialog : public FormConstructFrame {
     }
 
     ProbeSetup setup_;
+    QWidget* frame_;
 };
 
 // A feature table from (name, type) pairs.
