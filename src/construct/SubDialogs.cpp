@@ -29,6 +29,9 @@ void SetSelectFeatureFactory(SubDialogFactory factory) {
 void SetInspectionReportFactory(SubDialogFactory factory) {
     inspectionReportFactory() = std::move(factory);
 }
+bool SubDialogFactoriesInstalled() {
+    return selectFeatureFactory() || inspectionReportFactory();
+}
 DispatchPtr CreateSelectFeatureDialog() {
     if (!selectFeatureFactory())
         return MakeAutomatedForm<FormSelectFeature>();  // the system's own dialog by default

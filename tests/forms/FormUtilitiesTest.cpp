@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "FormsTestSupport.h"
+#include "TestGuards.h"
 #include "forms/Beep.h"
 #include "forms/Form.h"
 #include "forms/modFormUtilities.h"

@@ -7,6 +7,7 @@
 
 #include "OperatorScript.h"
 #include "SelectionTestSupport.h"
+#include "TestGuards.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ScreenRes.h"
 #include "select/FormSelectSWP.h"
@@ -20,10 +21,6 @@ namespace {
 class SelectSWPTest : public ::testing::Test {
   protected:
     SelectSWPTest() {
-        SetProgramDirectory("");
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
         SetHelpEngine(help);
         SetAppHelpFile("help.chm");
         registerReferenceHost(model);
@@ -31,8 +28,9 @@ class SelectSWPTest : public ::testing::Test {
     ~SelectSWPTest() override {
         unregisterReferenceHost(model->config);
         SetHelpEngine(nullptr);
-        ReleaseStrings();
     }
+
+    StringLanguage english_;
 
     // Opens a new dialog with the axis and the modes, as the point dialog does.
     int16_t invoke(std::string& axis, bool touch = false, bool large = false) {

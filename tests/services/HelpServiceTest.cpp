@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "services/HelpEngine.h"
 #include "services/RegEntry.h"
 #include "services/modHelp.h"
