@@ -52,7 +52,8 @@ ReplaceResult replaceFile(const QString& path, const QByteArray& content, const 
 // Room for the whole content before the first byte changes, so that a full disk refuses the
 // write instead of leaving half a file. File systems without reservations go on without.
 bool reserveSpace(int fd, qsizetype size) {
-    if (size == 0 || fallocate(fd, 0, 0, size) == 0)
+    // The file keeps its size meanwhile, so a crash before the write leaves it as it was.
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
         return true;
     return errno == EOPNOTSUPP || errno == ENOSYS;
 }
