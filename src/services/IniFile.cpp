@@ -18,6 +18,7 @@ bool startsWith(const QByteArray& bytes, std::string_view prefix) {
 }
 
 // UTF-16 code units of the given byte order, as a text; nothing for an odd number of bytes.
+// Converted by hand: Qt's decoders replace what is invalid, and a write must know of it.
 std::optional<QString> fromUtf16(QByteArrayView bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0)
         return std::nullopt;
@@ -110,15 +111,12 @@ std::optional<IniFile> IniFile::load(const std::string& path) {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    auto content = ini.decode(bytes);
-    if (!content)
-        return std::nullopt;
-    ini.parse(*content);
+    ini.parse(ini.decode(bytes));
     return ini;
 }
 
 // The file's text as UTF-8, its encoding noted for writing back.
-std::optional<std::string> IniFile::decode(const QByteArray& bytes) {
+std::string IniFile::decode(const QByteArray& bytes) {
     const bool littleEndian = startsWith(bytes, ByteOrderMarkLE);
     if (littleEndian || startsWith(bytes, ByteOrderMarkBE)) {
         encoding_ = littleEndian ? Encoding::Utf16LE : Encoding::Utf16BE;

@@ -45,7 +45,7 @@ class IniFile {
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
     void parse(std::string_view content);
-    std::optional<std::string> decode(const QByteArray& bytes);
+    std::string decode(const QByteArray& bytes);
     std::optional<QByteArray> encode() const;
 
     std::vector<std::string> lines_;
