@@ -237,6 +237,7 @@ void FormConstructFrame::Form_Load() {
     Control<QPushButton>("cmdOK")->setText(QString::fromStdString(GetResString(ids::OK)));
     Control<QPushButton>("cmdCancel")->setText(QString::fromStdString(GetResString(ids::Cancel)));
     Control<QPushButton>("cmdHelp")->setText(QString::fromStdString(GetResString(ids::Help)));
+    SetHelpContextID(helpContextId_);
     RegisterWithScreenRes();
     ArrangeStandardButtons();
     SetUpFeatureSlots();

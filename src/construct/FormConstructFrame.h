@@ -49,7 +49,6 @@ class FormConstructFrame : public Form, public Dispatch {
     void Terminate();
 
     int16_t ResultCode() const { return resultCode_; }
-    int32_t HelpContextID() const { return helpContextId_; }
 
   protected:
     // What each dialog adds.

@@ -90,6 +90,11 @@ class Form : public QDialog {
     double ScaleWidthTwips() const;
     double ScaleHeightTwips() const;
 
+    // The dialog's help topic: F1 anywhere in the dialog opens it (0, the default, opens
+    // nothing). Dialogs set it at load.
+    void SetHelpContextID(int32_t id) { helpContextId_ = id; }
+    int32_t HelpContextID() const { return helpContextId_; }
+
     // Escape clicks this button; nullptr for none.
     void SetCancelButton(QAbstractButton* button);
     QAbstractButton* CancelButton() const;
@@ -125,6 +130,7 @@ class Form : public QDialog {
     bool loading_ = false;
     QEventLoop* modalLoop_ = nullptr;
     QPointer<QAbstractButton> cancelButton_;
+    int32_t helpContextId_ = 0;
 };
 
 // Releases a dialog with deleteLater, so that an owner can drop it even while code of the

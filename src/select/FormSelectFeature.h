@@ -82,7 +82,6 @@ class FormSelectFeature : public Form, public Dispatch {
     int16_t Result() const { return result_; }
     int16_t SelectedCount() const { return selectedCount_; }
     bool MultipleSelection() const { return multiSelect_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
     void Form_Load() override;

@@ -197,6 +197,7 @@ void FormSelectSWP::Form_Load() {
     CenterForm(this);
     LoadCaptions();
     FitLongTexts();
+    SetHelpContextID(HelpContextId);
 }
 
 void FormSelectSWP::ArrangeButtons() {

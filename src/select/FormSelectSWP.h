@@ -48,7 +48,6 @@ class FormSelectSWP : public Form, public Dispatch {
 
     const std::string& ChosenAxis() const { return chosenAxis_; }
     int16_t DialogResult() const { return result_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
     void Form_Load() override;

@@ -175,6 +175,7 @@ TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
 }
 
 TEST_F(AgentTest, missingHelpFileShowsMessageAndStartGoesOn) {
+    environment.useProgramFolderWithoutHelp();
     environment.removeHelpFile("ENUHV.chm");
     OperatorScript script;
     script.expect("frmMessageBox").click("cmdButton(1)");

@@ -8,6 +8,7 @@
 
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 
@@ -31,8 +32,19 @@ class AgentTestEnvironment {
         addHelpFile("ENUHV.chm");
     }
     ~AgentTestEnvironment() {
+        SetProgramDirectory("");
         RegistryStore::reset();
         unsetenv("QUORBEL_REGISTRY");
+    }
+
+    // Runs the agent from a program folder of its own that holds the string tables but none
+    // of the help files the build places beside the tests.
+    void useProgramFolderWithoutHelp() {
+        const QDir built(QString::fromStdString(GetProgramDirectory()));
+        QDir(dir_.path()).mkpath("program");
+        for (const QString& table : built.entryList({"*.str"}, QDir::Files))
+            QFile::copy(built.filePath(table), dir_.filePath("program/" + table));
+        SetProgramDirectory(dir_.filePath("program").toStdString());
     }
 
     void addHelpFile(const char* name) {
