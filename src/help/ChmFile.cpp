@@ -45,7 +45,10 @@ std::optional<QByteArray> ChmFile::object(const QString& objectPath) const {
         return std::nullopt;
     chmUnitInfo unit{};
     const QByteArray name = objectPath.toUtf8();
-    if (chm_resolve_object(handle_, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
+    // A damaged file may claim any length; no page or picture of a help file comes near this.
+    constexpr LONGUINT64 MaxObjectBytes = 64 * 1024 * 1024;
+    if (chm_resolve_object(handle_, name.constData(), &unit) != CHM_RESOLVE_SUCCESS ||
+        unit.length > MaxObjectBytes)
         return std::nullopt;
     QByteArray bytes(static_cast<qsizetype>(unit.length), Qt::Uninitialized);
     if (unit.length == 0)

@@ -103,5 +103,23 @@ TEST_F(HelpViewerTest, showsTheTopicWithItsPicturesContentsAndWorkingLinks) {
     EXPECT_EQ(viewer->currentTopic(), "/FormSelectSWP.htm");
 }
 
+TEST_F(HelpViewerTest, showsGermanPagesWithTheirOwnLetters) {
+    SetAppHelpFile(builtHelpFile("DEU").toStdString());
+    ASSERT_EQ(ShowHelpContext(nullptr, 7006), 1);
+    HelpViewer* viewer = engine->viewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* browser = viewer->findChild<QTextBrowser*>("browser");
+    const QString text = browser->toPlainText();
+    EXPECT_TRUE(text.contains("Schnittpunkt zweier Kreisbögen")) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains("Projektion eines Punktes auf eine Ebene"));
+    auto* contents = viewer->findChild<QTreeWidget*>("treeContents");
+    ASSERT_NE(contents->currentItem(), nullptr);
+    EXPECT_EQ(contents->currentItem()->text(0), "Punkt konstruieren");
+    EXPECT_EQ(viewer->windowTitle(), "Quorbel-Hilfe");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    viewer->grab().save(QCoreApplication::applicationDirPath() +
+                        "/help-shots/viewer-point-DEU.png");
+}
+
 }  // namespace
 }  // namespace quorbel::test
