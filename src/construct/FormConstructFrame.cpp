@@ -214,6 +214,7 @@ void FormConstructFrame::Form_Load() {
     cmdOK_->setText(resText(ids::OK));
     cmdCancel_->setText(resText(ids::Cancel));
     cmdHelp_->setText(resText(ids::Help));
+    SetHelpContextID(helpContextId_);
     RegisterWithScreenRes();
     ArrangeStandardButtons();
     SetUpFeatureSlots();

@@ -48,7 +48,6 @@ class FormConstructFrame : public Form {
     void Terminate();
 
     int16_t ResultCode() const { return resultCode_; }
-    int32_t HelpContextID() const { return helpContextId_; }
 
   protected:
     // What each dialog adds.

@@ -99,6 +99,10 @@ class Form : public QDialog {
     // Keeps the dialog alive until the returned reference goes: an event handler that may wait
     // (a host call, a nested dialog) holds it, because the host may drop the dialog meanwhile.
     std::shared_ptr<Dispatch> KeepAlive() const { return adaptor_.lock(); }
+    // The dialog's help topic: F1 anywhere in the dialog opens it (0, the default, opens
+    // nothing). Dialogs set it at load.
+    void SetHelpContextID(int32_t id) { helpContextId_ = id; }
+    int32_t HelpContextID() const { return helpContextId_; }
 
     // Escape clicks this button; nullptr for none.
     void SetCancelButton(QAbstractButton* button);
@@ -139,6 +143,7 @@ class Form : public QDialog {
     QEventLoop* modalLoop_ = nullptr;
     QPointer<QAbstractButton> cancelButton_;
     std::weak_ptr<Dispatch> adaptor_;
+    int32_t helpContextId_ = 0;
 };
 
 // Releases a dialog with deleteLater, so that an owner can drop it even while code of the

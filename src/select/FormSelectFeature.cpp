@@ -354,6 +354,7 @@ void FormSelectFeature::Form_Load() {
     ShowPanel(NamedFeatureTab);
     LoadCaptions();
     FitLongCaptions();
+    SetHelpContextID(HelpContextId);
     PostButtonClick(cmdResize_);
     UpdateSelectedCount();
 }

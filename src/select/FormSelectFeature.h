@@ -86,7 +86,6 @@ class FormSelectFeature : public Form {
     int16_t Result() const { return result_; }
     int16_t SelectedCount() const { return selectedCount_; }
     bool MultipleSelection() const { return multiSelect_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
     DispatchPtr CreateAutomationObject() override;

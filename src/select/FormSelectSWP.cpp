@@ -194,6 +194,7 @@ void FormSelectSWP::Form_Load() {
     CenterForm(this);
     LoadCaptions();
     FitLongTexts();
+    SetHelpContextID(HelpContextId);
 }
 
 void FormSelectSWP::ArrangeButtons() {

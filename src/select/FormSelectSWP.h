@@ -47,7 +47,6 @@ class FormSelectSWP : public Form {
 
     const std::string& ChosenAxis() const { return chosenAxis_; }
     int16_t DialogResult() const { return result_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
     DispatchPtr CreateAutomationObject() override;

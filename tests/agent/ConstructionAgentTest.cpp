@@ -183,6 +183,7 @@ TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
 }
 
 TEST_F(AgentTest, missingHelpFileShowsMessageAndStartGoesOn) {
+    environment.useProgramFolderWithoutHelp();
     environment.removeHelpFile("ENUHV.chm");
     auto host = startHost({});
     ASSERT_EQ(messages.size(), 1u);
@@ -191,6 +192,7 @@ TEST_F(AgentTest, missingHelpFileShowsMessageAndStartGoesOn) {
 }
 
 TEST_F(AgentTest, terminateWhileTheHelpMessageIsOpenEndsTheStartWithoutDialog) {
+    environment.useProgramFolderWithoutHelp();
     environment.removeHelpFile("ENUHV.chm");
     auto host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(HostConfig{}));
     onMessage = [&] { host->callAgent("Terminate"); };

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "services/RegEntry.h"
 #include "services/StringTable.h"
 #include "services/modStringRes.h"

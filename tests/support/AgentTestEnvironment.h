@@ -6,6 +6,7 @@
 
 #include "TestGuards.h"
 #include "services/RegEntry.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 
@@ -25,6 +26,17 @@ class AgentTestEnvironment {
         common.SetString("DefaultLanguage", "1033");
         common.SetString("InstallDirectory", folder.toStdString());
         addHelpFile("ENUHV.chm");
+    }
+    ~AgentTestEnvironment() { SetProgramDirectory(""); }
+
+    // Runs the agent from a program folder of its own that holds the string tables but none
+    // of the help files the build places beside the tests.
+    void useProgramFolderWithoutHelp() {
+        const QDir built(QString::fromStdString(GetProgramDirectory()));
+        QDir(registry_.folder()).mkpath("program");
+        for (const QString& table : built.entryList({"*.str"}, QDir::Files))
+            QFile::copy(built.filePath(table), registry_.folder() + "/program/" + table);
+        SetProgramDirectory((registry_.folder() + "/program").toStdString());
     }
 
     void addHelpFile(const char* name) {
