@@ -138,6 +138,10 @@ void ConstructionAgent::CommandComplete(int32_t) {
 bool ConstructionAgent::InternalSendCommand(const Variant& v, const Variant& bErrCheck) {
     if (!context_)
         return false;
+    // One instruction at a time: a second one posted while the first waits would take the first
+    // one's completion as its own.
+    if (busy_)
+        return false;
     busy_ = true;
     try {
         context_->call("CommandPost", v, true, bErrCheck.isMissing());

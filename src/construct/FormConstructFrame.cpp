@@ -172,10 +172,12 @@ void FormConstructFrame::PostDisable() {
 }
 
 void FormConstructFrame::PostEnable() {
-    if (!selectDialog_)
-        PopToTop(this);
-    else
+    if (selectDialog_)
         selectDialog_->put("Enabled", true);
+    else if (!transactionRunning_)
+        PopToTop(this);
+    // While it constructs the dialog stays hidden whatever the host calls: it comes back, enabled,
+    // when the construction ends.
     if (reportDialog_)
         reportDialog_->put("Enabled", true);
     setEnabled(true);
@@ -292,11 +294,18 @@ void FormConstructFrame::RunFeatureSelection(
     auto keepAlive = KeepAlive();
     selectDialog_ = CreateSelectFeatureDialog();
     DispatchPtr select = selectDialog_;
-    select->call("Initialize", large_);
-    currentSlot_ = slot;
-    configure(*select);
-    RefreshFeatureQuery();
-    int16_t result = invokeSelection(*select);
+    int16_t result = ResultCancel;
+    try {
+        select->call("Initialize", large_);
+        currentSlot_ = slot;
+        configure(*select);
+        RefreshFeatureQuery();
+        result = invokeSelection(*select);
+    } catch (...) {
+        // A selection dialog kept after a failed step would take ShowSelf and PostEnable.
+        selectDialog_.reset();
+        throw;
+    }
     selectDialog_.reset();
     // The host may have terminated the agent while the selection was open: this dialog is
     // unloaded then and must not come back.
@@ -343,15 +352,10 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
         const std::string name = reportArgs[2].toString();
         accumulator->at({1}) = "Construct" + name;
         SendAndCheck(*accumulator, k + 1, "SF " + name);
-        try {
-            std::vector<Variant> reportCommands = reportArgs[7].toArray()->toList();
-            accumulator->redimPreserve(k + 1 + static_cast<int32_t>(reportCommands.size()));
-            for (size_t j = 0; j < reportCommands.size(); ++j)
-                SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j),
-                             reportCommands[j].toString());
-        } catch (const AutomationError&) {
-            // No usable instruction list from the report: hand over what was sent.
-        }
+        const std::vector<std::string> reportCommands = ReportInstructions(reportArgs[7]);
+        accumulator->redimPreserve(k + 1 + static_cast<int32_t>(reportCommands.size()));
+        for (size_t j = 0; j < reportCommands.size(); ++j)
+            SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j), reportCommands[j]);
         try {
             HandOver(accumulator);
         } catch (const AutomationError&) {
@@ -384,13 +388,30 @@ void FormConstructFrame::SendAndCheck(VariantArray& accumulator, int32_t index,
         CheckHostStatus();
 }
 
+std::vector<std::string> FormConstructFrame::ReportInstructions(const Variant& list) {
+    // The whole list is read before any of it is sent, so that an unusable list sends nothing
+    // and the accumulator never holds an instruction that was not sent.
+    try {
+        std::vector<std::string> instructions;
+        for (const Variant& v : list.toArray()->toList()) instructions.push_back(v.toString());
+        return instructions;
+    } catch (const AutomationError&) {
+        return {};  // no usable instruction list from the report: hand over what was sent
+    }
+}
+
 void FormConstructFrame::CheckHostStatus() {
     DispatchPtr commonData = MLB();
     // Without the host's common data there is no status to trust: stop without hand-over.
     if (!commonData)
         throw TransactionEnd{ResultCancel};
-    if (commonData->get("S0").toInt32() != 0)
+    try {
+        if (commonData->get("S0").toInt32() != 0)
+            hostError_ = true;
+    } catch (const AutomationError&) {
+        // A status that cannot be read is no success: the host's error, as a non-zero one.
         hostError_ = true;
+    }
 }
 
 void FormConstructFrame::SendFailureExit() {

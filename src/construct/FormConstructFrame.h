@@ -105,6 +105,7 @@ class FormConstructFrame : public Form {
     int16_t RunConstructionTransaction();
     void SendAndCheck(VariantArray& accumulator, int32_t index, const std::string& instruction);
     void CheckHostStatus();
+    static std::vector<std::string> ReportInstructions(const Variant& list);
     [[noreturn]] void SendFailureExit();
     void HandOver(const std::shared_ptr<VariantArray>& accumulator);
     void ArrangeStandardButtons();

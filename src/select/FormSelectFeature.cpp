@@ -681,7 +681,9 @@ void FormSelectFeature::MeasureFeature(const std::string& key) {
             Terminate();
             return;
         }
-        if (!parent_)
+        // The operator may have closed the dialog while the host measured: then its result is
+        // what the operator chose, and the new feature only joins the host's list.
+        if (!parent_ || !IsLoaded())
             return;
         DispatchPtr parent = parent_;
         DispatchPtr commonData = parent->get("MLB").toObject();

@@ -357,13 +357,13 @@ TEST_F(AgentTest, postEnableWithoutDialogFailsBackToTheCaller) {
     EXPECT_THROW(agent->call("PostDisable"), AutomationError);
 }
 
-TEST_F(AgentTest, aWaitNestedInsideAnotherDoesNotLeaveTheOuterOneAsleep) {
+TEST_F(AgentTest, aSendWhileAnotherWaitsIsRefusedAndTheFirstStillCompletes) {
     HostConfig config;
     config.completionRules = {{{"CB INTERNAL", -1}, {CompletionTiming::Deferred, 200}},
                               {{"CM OFF", -1}, {CompletionTiming::Deferred, 10}}};
     config.hostCalls = {{{"CB INTERNAL", -1}, "ShowSelf", 0}};
     auto host = startHost(config);
-    bool nestedResult = false;
+    bool nestedResult = true;
     dialog->onShowSelf = [&] { nestedResult = sendFromDialog(*host, "CM OFF"); };
     // An outer wait that sleeps on can be woken by nothing any more: end the run loudly.
     QTimer watchdog;
@@ -375,6 +375,7 @@ TEST_F(AgentTest, aWaitNestedInsideAnotherDoesNotLeaveTheOuterOneAsleep) {
     watchdog.start(5000);
     EXPECT_TRUE(sendFromDialog(*host, "CB INTERNAL"));
     watchdog.stop();
-    EXPECT_TRUE(nestedResult);
-    EXPECT_EQ(host->model()->postedTexts(), (std::vector<std::string>{"CB INTERNAL", "CM OFF"}));
+    // A second instruction would take the first one's completion as its own.
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(host->model()->postedTexts(), (std::vector<std::string>{"CB INTERNAL"}));
 }
