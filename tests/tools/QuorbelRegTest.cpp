@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ProcessKiller.h"
 #include "services/RegistryStore.h"
+#include "tools/RegTool.h"
 
 namespace quorbel {
 namespace {
@@ -385,6 +387,39 @@ TEST_F(SharedStoreTest, shouldReadAStoreInAFolderThatIsNotWritableAndNameTheCaus
     }
     EXPECT_EQ(filesIn(locked), QStringList{"registry.sqlite"});
     EXPECT_EQ(readFile(store), bytes);
+}
+
+// An import killed part-way leaves the settings before it or after it, never a mix: the file
+// is applied in one transaction.
+TEST_F(QuorbelRegTest, shouldLeaveTheOldOrTheNewSettingsWhenAnImportIsKilled) {
+    auto fileOf = [](char letter) {
+        std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Killed]\r\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "\"V" + std::to_string(i) + "\"=\"" + std::string(40, letter) + "\"\r\n";
+        return text;
+    };
+    const std::string first = fileOf('a');
+    const std::string second = fileOf('b');
+    auto import = [](const std::string& store, const std::string& text) {
+        RegTool(std::make_shared<RegistryStore>(store)).import(text);
+    };
+    auto exported = [](const std::string& store) {
+        return RegTool(std::make_shared<RegistryStore>(store)).exportKey("");
+    };
+    import(storePath("second.sqlite"), second);
+    const std::string secondExport = exported(storePath("second.sqlite"));
+    const std::string store = storePath();
+    import(store, first);
+    const std::string firstExport = exported(store);
+    ASSERT_NE(firstExport, secondExport);
+
+    test::killDuringWrites(
+        20, [&](int n) { import(store, n % 2 ? second : first); },
+        [&] {
+            std::string now = exported(store);
+            EXPECT_TRUE(now == firstExport || now == secondExport)
+                << now.size() << " bytes, neither import";
+        });
 }
 
 }  // namespace
