@@ -311,9 +311,11 @@ void RegistryStore::initialiseOnce() {
 // file. A store left in WAL mode by an earlier version is switched when nobody else has it
 // open; until then it keeps working as it is, so a refused switch is no error.
 void RegistryStore::useRollbackJournal() {
-    Statement q(*this, "PRAGMA journal_mode");
-    if (q.step() && q.text(0) == "delete")
-        return;
+    {
+        Statement q(*this, "PRAGMA journal_mode");
+        if (q.step() && q.text(0) == "delete")
+            return;
+    }  // finalised: a statement still running would block the switch
     sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
 }
 

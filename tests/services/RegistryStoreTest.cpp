@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -96,7 +98,9 @@ TEST_F(RegistryStoreTest, shouldRefuseNamesWithALineBreakOrNulNamingTheReason) {
         {std::string("a\0b", 3), "NUL character"},
         {std::string("\0", 1), "NUL character"},
     };
-    for (const auto& [name, reason] : names) {
+    for (const auto& entry : names) {
+        const std::string& name = entry.first;  // clang 14 cannot capture a structured binding
+        const std::string& reason = entry.second;
         for (const auto& write :
              std::vector<std::function<void()>>{[&] { store_->createKey(key, name); },
                                                 [&] { store_->createPath(key, "Ok\\" + name); },
@@ -138,6 +142,37 @@ TEST_F(RegistryStoreTest, shouldCreateKeysUpTo512LevelsDeepAndDeleteThemAgain) {
     KeyId top = *store_->openKey(RegistryStore::HiveRoot, "SOFTWARE");
     EXPECT_TRUE(store_->deleteKey(top));
     EXPECT_FALSE(store_->keyExists(deepest));
+}
+
+// A store an earlier version left in WAL mode goes back to the rollback journal, with which a
+// reader needs no files beside the store.
+TEST_F(RegistryStoreTest, shouldSwitchAStoreLeftInWalModeToTheRollbackJournal) {
+    KeyId key = store_->createPath(RegistryStore::HiveRoot, "Kept");
+    store_->setValue(key, "V", "1");
+    store_.reset();
+    RegistryStore::reset();
+    auto journalMode = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(registry_.path().c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+        std::string mode = sqlite3_step(stmt) == SQLITE_ROW
+                               ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                               : "";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return mode;
+    };
+    EXPECT_EQ(journalMode(), "delete");
+    sqlite3* db = nullptr;
+    sqlite3_open(registry_.path().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(journalMode(), "wal");
+
+    auto reopened = RegistryStore::current();
+    EXPECT_EQ(journalMode(), "delete");
+    EXPECT_EQ(reopened->value(*reopened->openKey(RegistryStore::HiveRoot, "Kept"), "V"), "1");
 }
 
 TEST(RegistryLocationTest, shouldFollowTheEnvironmentAndTheXdgConfigFolder) {
