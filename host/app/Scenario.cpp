@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -79,12 +81,13 @@ class Node {
             expected("a number");
         return value_.toDouble();
     }
+    // The range is checked before the conversion: converting a double outside it is undefined.
     int integer(int low, int high) const {
         double d = number();
-        if (d != static_cast<double>(static_cast<long long>(d)))
-            fail("expected a whole number, found " + QString::number(d));
-        if (d < low || d > high)
+        if (!(d >= low && d <= high))
             fail(QString("%1 is out of range (%2 to %3)").arg(d).arg(low).arg(high));
+        if (d != std::trunc(d))
+            fail("expected a whole number, found " + QString::number(d));
         return static_cast<int>(d);
     }
     Vector3 vector() const {
@@ -130,10 +133,12 @@ Variant variantOf(const Node& n) {
         case QJsonValue::Bool:
             return Variant(v.toBool());
         case QJsonValue::Double: {
+            // A whole number is a 32-bit integer value and must fit one; any other number
+            // stays a double.
             double d = v.toDouble();
-            if (d == static_cast<double>(static_cast<int32_t>(d)))
-                return Variant::i4(static_cast<int32_t>(d));
-            return Variant(d);
+            if (d != std::trunc(d))
+                return Variant(d);
+            return Variant::i4(n.integer(INT32_MIN, INT32_MAX));
         }
         case QJsonValue::String:
             return Variant(v.toString().toStdString());

@@ -24,6 +24,13 @@ class ScenarioError : public std::runtime_error {
     QString path_;
 };
 
+// The run's surroundings cannot be set up (temporary folder, files, registry store): the file
+// itself may be fine.
+class ScenarioSetupError : public ScenarioError {
+  public:
+    using ScenarioError::ScenarioError;
+};
+
 // One thing the operator (or the host, for "host") does, in file order.
 struct ScenarioAction {
     enum class Kind {

@@ -24,7 +24,8 @@ std::string doubledSlashes(const std::string& path) {
 
 ScenarioEnvironment::ScenarioEnvironment(const Scenario& scenario) {
     if (!dir_.isValid())
-        throw ScenarioError(QString(), "cannot create a temporary folder: " + dir_.errorString());
+        throw ScenarioSetupError(QString(),
+                                 "cannot create a temporary folder: " + dir_.errorString());
     path_ = dir_.path().toStdString();
     if (const char* previous = std::getenv(RegistryVariable))
         previousRegistry_ = previous;
@@ -72,7 +73,7 @@ void ScenarioEnvironment::setUpProgramFolder(const Scenario& scenario) {
 void ScenarioEnvironment::writeFile(const QString& path, const std::string& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) < 0)
-        throw ScenarioError(QString(), "cannot write " + path + ": " + f.errorString());
+        throw ScenarioSetupError(QString(), "cannot write " + path + ": " + f.errorString());
 }
 
 void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
@@ -100,8 +101,8 @@ void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
             key.SetString(v.name, ReplaceText(v.value, Placeholder, path_));
         }
     } catch (const std::exception& e) {
-        throw ScenarioError("registry", QString("cannot set up the registry store %1: %2")
-                                            .arg(QString::fromStdString(store), e.what()));
+        throw ScenarioSetupError("registry", QString("cannot set up the registry store %1: %2")
+                                                 .arg(QString::fromStdString(store), e.what()));
     }
 }
 

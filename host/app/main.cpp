@@ -42,6 +42,9 @@ int runScenario(const QString& file) {
     try {
         Scenario scenario = LoadScenario(file);
         return RunScenario(scenario);
+    } catch (const ScenarioSetupError& e) {
+        std::fprintf(stderr, "quorbel-host: %s: %s\n", qPrintable(file), e.what());
+        return scenarioexit::SetUpFailed;
     } catch (const ScenarioError& e) {
         std::fprintf(stderr, "quorbel-host: %s: %s\n", qPrintable(file), e.what());
         return scenarioexit::BadScenario;

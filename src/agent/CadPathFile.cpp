@@ -13,22 +13,29 @@ std::string quotedLine(const Variant& element) {
 }
 }  // namespace
 
-bool writeCadPathFile(const std::string& path, const VariantArray& accumulator) {
-    if (path.empty() || accumulator.dimensions() != 1)
-        return false;
+std::string writeCadPathFile(const std::string& path, const VariantArray& accumulator) {
+    if (path.empty())
+        return "no file was named";
+    if (accumulator.dimensions() != 1)
+        return "the instruction list is not a list";
     std::string content;
     for (int32_t i = accumulator.lowerBound() + 1; i <= accumulator.upperBound(); ++i)
         content += quotedLine(accumulator(i)) + "\r\n";
 
     QSaveFile file(QString::fromStdString(path));
+    // A folder the host may not write in still holds a file it may write: write it in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString().toStdString();
     if (file.write(content.data(), static_cast<qint64>(content.size())) !=
         static_cast<qint64>(content.size())) {
+        std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    if (!file.commit())
+        return file.errorString().toStdString();
+    return {};
 }
 
 }  // namespace quorbel

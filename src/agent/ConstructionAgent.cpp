@@ -16,6 +16,8 @@ namespace quorbel {
 
 namespace {
 constexpr int32_t MsgNoHelpFile = 117069;
+// The automation number of a file that cannot be written ("Path/File access error").
+constexpr int32_t CadPathFileFailed = 75;
 
 }  // namespace
 
@@ -227,14 +229,17 @@ void ConstructionAgent::TouchKeyboard(const std::string& sPrompt, const Variant&
     }
 }
 
+// A list that is not a one-dimensional array is ignored, as the system defines. A file that
+// cannot be written raises an error instead of passing silently: the construction would
+// otherwise end as if its instructions had been delivered.
 void ConstructionAgent::CommandsToCADPath(const Variant& v) {
-    try {
-        if (!v.isArray())
-            return;
-        writeCadPathFile(cadPathCommandFile_, *v.toArray());
-    } catch (const std::exception&) {
-        // The transaction that hands over is not told of a failed file, by definition.
-    }
+    if (!v.isArray() || v.toArray()->dimensions() != 1)
+        return;
+    std::string failure = writeCadPathFile(cadPathCommandFile_, *v.toArray());
+    if (!failure.empty())
+        throw AutomationError(
+            CadPathFileFailed, "ConstructionAgent.CommandsToCADPath",
+            "The CAD path command file " + cadPathCommandFile_ + " cannot be written: " + failure);
 }
 
 }  // namespace quorbel

@@ -54,6 +54,7 @@ class ConstructionAgent : public Dispatch {
     bool Touch() const { return touch_; }
     bool Large() const { return large_; }
     void TouchKeyboard(const std::string& sPrompt, const Variant& ctrl);
+    // Raises an AutomationError (75) when the file cannot be written.
     void CommandsToCADPath(const Variant& v);
     const std::string& CADPathCommandFile() const { return cadPathCommandFile_; }
 

@@ -358,8 +358,12 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
             SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j), reportCommands[j]);
         try {
             HandOver(accumulator);
-        } catch (const AutomationError&) {
-            // Errors of the hand-over end it; the report's result stands.
+        } catch (const AutomationError& e) {
+            // A list that did not reach the host or its file is no success: say why, and show
+            // the dialog again.
+            if (agent_)
+                ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
+            return ResultCancel;
         }
         return reportResult;
     } catch (const TransactionEnd& end) {

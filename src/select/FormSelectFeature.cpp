@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -400,10 +401,17 @@ void FormSelectFeature::LoadCaptions() {
 
 void FormSelectFeature::cmdResize_Click() {
     // Runs once the dialog is on the screen: only then does the toolbar keep its full height.
+    // A dialog its owner has already dropped (a selection step that failed before it was shown)
+    // is deleted by the events processed here: stop as soon as it is gone.
     auto keepAlive = KeepAlive();
+    QPointer<FormSelectFeature> self(this);
     QCoreApplication::processEvents();
+    if (!self || !IsLoaded())
+        return;
     ResizeTwips(tbMeasure_, GeometryTwips(tbMeasure_).width, ToolbarFullHeight);
     QCoreApplication::processEvents();
+    if (!self)
+        return;
     fraMeasure_->repaint();
     panel_[0]->repaint();
     repaint();

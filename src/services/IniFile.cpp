@@ -146,12 +146,13 @@ void IniFile::parse(std::string_view content) {
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         std::string_view line = content.substr(start, end == content.npos ? end : end - start);
-        // New lines follow the file's own line ends.
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-            if (lines_.empty())
-                lineEnd_ = "\r\n";
-        }
+        // New lines follow the file's own line ends. Carriage returns at a line's end are never
+        // its text, even without a line feed after them: kept, they would turn into a line end
+        // once the file is written back, and the line would read differently from what was
+        // written.
+        if (end != content.npos && !line.empty() && line.back() == '\r' && lines_.empty())
+            lineEnd_ = "\r\n";
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines_.emplace_back(line);
         if (end == content.npos)
             break;

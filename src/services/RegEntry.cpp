@@ -13,8 +13,21 @@ namespace {
 
 using KeyId = RegistryStore::KeyId;
 
-// Value texts of 255 bytes and more do not fit the read buffer and read as empty.
-constexpr size_t ValueBufferBytes = 255;
+// Texts of 255 characters and more do not fit the read buffer and read as empty. The buffer
+// held one byte per character (the ANSI code page), so the limit counts characters, not the
+// bytes of their UTF-8 form.
+constexpr size_t ValueBufferCharacters = 255;
+
+// Characters of a UTF-8 text: every byte that does not continue a sequence starts one.
+size_t characterCount(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+bool fitsBuffer(std::string_view text) {
+    return characterCount(text) < ValueBufferCharacters;
+}
 
 // The description of a registry error: string `id` with %0% filled with `text`. While the string
 // service is inactive it gives nothing, and an error must never come without a description.
@@ -58,7 +71,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // Opens a key below parent, creating it when the open fails; empty on any failure.
 std::optional<KeyId> openOrCreate(RegistryStore* store, KeyId parent, std::string_view name) {
-    if (!store)
+    // Keys are opened for writing; a user who may only read the store cannot open them.
+    if (!store || store->readOnly())
         return std::nullopt;
     try {
         if (auto key = store->openKey(parent, name))
@@ -106,9 +120,9 @@ void RegEntry::CreateKey(std::string_view key) {
 
 bool RegEntry::TestKey(std::string_view key) {
     try {
-        return RegistryStore::current()
-            ->openKey(RegistryStore::HiveRoot, fullPath(key))
-            .has_value();
+        std::shared_ptr<RegistryStore> store = RegistryStore::current();
+        return !store->readOnly() &&
+               store->openKey(RegistryStore::HiveRoot, fullPath(key)).has_value();
     } catch (const RegistryStoreError&) {
         return false;
     }
@@ -117,7 +131,9 @@ bool RegEntry::TestKey(std::string_view key) {
 KeyId RegEntry::OpenInternal(KeyId root, std::string_view path) {
     std::optional<KeyId> key;
     try {
-        if (store_)
+        // Keys are opened with write access even for reading, as the system does: without
+        // write rights to the store the open fails.
+        if (store_ && !store_->readOnly())
             key = store_->openKey(root, path);
     } catch (const RegistryStoreError&) {
         key.reset();
@@ -153,7 +169,7 @@ std::string RegEntry::GetString(std::string_view name) {
         return {};
     try {
         std::optional<std::string> text = store_->value(currentKey_, name);
-        if (!text || text->size() >= ValueBufferBytes)
+        if (!text || !fitsBuffer(*text))
             return {};
         if (!text->empty() && text->back() == '\0')
             text->pop_back();
@@ -206,8 +222,8 @@ int16_t RegEntry::QueryValues(std::shared_ptr<VariantArray>& results) {
     try {
         int32_t count = 0;
         for (RegistryStore::Value& value : store_->values(currentKey_)) {
-            // The listing ends at the first entry that does not fit the 255-byte buffers.
-            if (value.name.size() >= ValueBufferBytes || value.data.size() >= ValueBufferBytes)
+            // The listing ends at the first entry that does not fit the 255-character buffers.
+            if (!fitsBuffer(value.name) || !fitsBuffer(value.data))
                 break;
             while (!value.data.empty() && value.data.back() == '\0') value.data.pop_back();
             if (count == INT16_MAX)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 namespace quorbel {
 
 namespace {
@@ -61,6 +63,11 @@ std::string envOrEmpty(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
+size_t characterCount(std::string_view text) {
+    return static_cast<size_t>(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size());
+}
+
 std::mutex cacheMutex;
 std::shared_ptr<RegistryStore> cachedStore;
 
@@ -111,6 +118,9 @@ class RegistryStore::Statement {
 class RegistryStore::WriteScope {
   public:
     explicit WriteScope(RegistryStore& store) : store_(store) {
+        if (store_.readOnly())
+            throw RegistryStoreError("registry store " + store_.path_ +
+                                     ": cannot write: " + store_.readOnlyReason_);
         if (sqlite3_get_autocommit(store_.db_)) {
             store_.exec("BEGIN IMMEDIATE");
             owner_ = true;
@@ -151,6 +161,29 @@ class RegistryStore::ReadScope {
     bool owner_ = false;
 };
 
+std::string_view nameFault(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos)
+        return "it contains a NUL character";
+    if (name.find_first_of("\r\n") != std::string_view::npos)
+        return "it contains a line break";
+    return {};
+}
+
+std::string printableName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\0')
+            out += "\\0";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string RegistryStore::locationFromEnvironment() {
     std::string explicitPath = envOrEmpty("QUORBEL_REGISTRY");
     if (!explicitPath.empty())
@@ -176,21 +209,37 @@ void RegistryStore::reset() {
 }
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {
-    QString dir = QFileInfo(QString::fromStdString(path_)).absolutePath();
-    if (!QDir().mkpath(dir))
-        throw RegistryStoreError("registry store " + path_ + ": cannot create the folder " +
-                                 dir.toStdString());
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw RegistryStoreError("registry store " + path_ + ": cannot open: " + reason);
-    }
+    open();
     try {
         initialise();
     } catch (...) {
         sqlite3_close(db_);
         throw;
+    }
+}
+
+// A process that cannot write the store opens it read-only, decided before SQLite sees the
+// file: a read-write open quietly falls back to reading, and a reader that then touches the
+// journal leaves files behind, owned by it, that lock the owner out.
+void RegistryStore::open() {
+    QFileInfo file(QString::fromStdString(path_));
+    QString dir = file.absolutePath();
+    if (!QDir().mkpath(dir))
+        throw RegistryStoreError("registry store " + path_ + ": cannot create the folder " +
+                                 dir.toStdString());
+    // Every write needs a journal file beside the store, so the folder must be writable too.
+    if (::access(dir.toLocal8Bit().constData(), W_OK) != 0)
+        readOnlyReason_ = "no write access to the folder " + dir.toStdString();
+    else if (file.exists() && ::access(path_.c_str(), W_OK) != 0)
+        readOnlyReason_ = "no write access to the file";
+    if (readOnly() && !file.exists())
+        throw RegistryStoreError("registry store " + path_ +
+                                 ": cannot create it: " + readOnlyReason_);
+    int flags = readOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw RegistryStoreError("registry store " + path_ + ": cannot open: " + reason);
     }
 }
 
@@ -224,9 +273,17 @@ void RegistryStore::initialiseOnce() {
     if (identity == Identity::Foreign)
         throw RegistryStoreError("registry store " + path_ +
                                  ": the file is a database of another program");
-    // WAL lets a reader and a writer work at once; FULL makes a returned write survive a crash.
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
+    if (readOnly()) {
+        // Nothing may change: no journal mode, no schema. An empty file cannot be set up.
+        if (identity == Identity::Empty)
+            throw RegistryStoreError(
+                "registry store " + path_ +
+                ": the store is empty and cannot be set up: " + readOnlyReason_);
+    } else {
+        useRollbackJournal();
+        // FULL makes a returned write survive a crash.
+        exec("PRAGMA synchronous=FULL");
+    }
     if (identity == Identity::Empty) {
         // Another process may be creating the same store right now: decide under the write lock.
         WriteScope scope(*this);
@@ -246,6 +303,20 @@ void RegistryStore::initialiseOnce() {
         throw RegistryStoreError("registry store " + path_ +
                                  ": written by another version of Quorbel (format " +
                                  std::to_string(version) + ")");
+}
+
+// The rollback journal, not WAL: a WAL store makes every process that opens it create (and own)
+// shared-memory and log files beside it, which a user who may only read the store would leave
+// behind for the owner to trip over. Readers of a rollback-journal store need nothing but the
+// file. A store left in WAL mode by an earlier version is switched when nobody else has it
+// open; until then it keeps working as it is, so a refused switch is no error.
+void RegistryStore::useRollbackJournal() {
+    {
+        Statement q(*this, "PRAGMA journal_mode");
+        if (q.step() && q.text(0) == "delete")
+            return;
+    }  // finalised: a statement still running would block the switch
+    sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
 }
 
 int64_t RegistryStore::queryInteger(const char* sql) {
@@ -307,11 +378,32 @@ std::optional<RegistryStore::KeyId> RegistryStore::openKey(KeyId parent, std::st
 
 RegistryStore::KeyId RegistryStore::createKey(KeyId parent, std::string_view name) {
     std::lock_guard lock(mutex_);
+    return createChild(parent, name, depthOf(parent) + 1);
+}
+
+// Levels below the hive: the hive is 0, SOFTWARE 1.
+size_t RegistryStore::depthOf(KeyId key) {
+    Statement q(*this,
+                "WITH RECURSIVE up(id) AS (SELECT ?1 UNION ALL "
+                "SELECT keys.parent FROM keys JOIN up ON keys.id=up.id "
+                "WHERE keys.parent IS NOT NULL) SELECT count(*) - 1 FROM up");
+    q.bind(1, key);
+    return q.step() ? static_cast<size_t>(q.integer(0)) : 0;
+}
+
+RegistryStore::KeyId RegistryStore::createChild(KeyId parent, std::string_view name, size_t depth) {
     if (name.empty() || name.find('\\') != std::string_view::npos ||
-        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size() >
-            static_cast<qsizetype>(MaxKeyNameLength))
+        characterCount(name) > MaxKeyNameLength)
         throw RegistryStoreError("registry store " + path_ + ": invalid key name \"" +
-                                 std::string(name) + "\"");
+                                 printableName(name) + "\"");
+    if (std::string_view fault = nameFault(name); !fault.empty())
+        throw RegistryStoreError("registry store " + path_ + ": invalid key name \"" +
+                                 printableName(name) + "\": " + std::string(fault));
+    if (depth > MaxKeyDepth)
+        throw RegistryStoreError("registry store " + path_ + ": the key \"" + std::string(name) +
+                                 "\" would lie " + std::to_string(depth) +
+                                 " levels deep; the registry allows " +
+                                 std::to_string(MaxKeyDepth));
     WriteScope scope(*this);
     if (!keyExists(parent))
         throw RegistryStoreError("registry store " + path_ + ": the parent key of \"" +
@@ -334,7 +426,8 @@ RegistryStore::KeyId RegistryStore::createPath(KeyId parent, std::string_view pa
     if (!path.empty() && path.back() == '\\')
         path.remove_suffix(1);
     if (!path.empty()) {
-        for (std::string_view part : splitPath(path)) key = createKey(key, part);
+        size_t depth = depthOf(parent);
+        for (std::string_view part : splitPath(path)) key = createChild(key, part, ++depth);
     }
     scope.commit();
     return key;
@@ -392,6 +485,9 @@ std::optional<std::string> RegistryStore::value(KeyId key, std::string_view name
 
 void RegistryStore::setValue(KeyId key, std::string_view name, std::string_view data) {
     std::lock_guard lock(mutex_);
+    if (std::string_view fault = nameFault(name); !fault.empty())
+        throw RegistryStoreError("registry store " + path_ + ": invalid value name \"" +
+                                 printableName(name) + "\": " + std::string(fault));
     WriteScope scope(*this);
     if (!keyExists(key))
         throw RegistryStoreError("registry store " + path_ + ": the key of value \"" +

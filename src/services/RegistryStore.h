@@ -27,6 +27,12 @@ class RegistryBusyError : public RegistryStoreError {
     using RegistryStoreError::RegistryStoreError;
 };
 
+// Why a key or value name cannot be stored: a .reg file, one entry a line, could not carry
+// a line break or a NUL in a name. Empty when the name is fine.
+std::string_view nameFault(std::string_view name);
+// A name for a message, with line breaks and NULs shown as \r, \n and \0.
+std::string printableName(std::string_view name);
+
 // The settings registry: a tree of keys with text values, kept in one SQLite database so that
 // the host and the server can use it at the same time. Names compare case-insensitively and
 // keep the case they were created with. Key 1 is the local-machine hive; every key path handed
@@ -37,6 +43,9 @@ class RegistryStore {
     static constexpr KeyId HiveRoot = 1;
     // Longest key name the registry accepts.
     static constexpr size_t MaxKeyNameLength = 255;
+    // Deepest key below the hive the registry accepts (SOFTWARE is level 1). Deeper trees
+    // could not be deleted again: SQLite stops cascading deletes at 1000 levels.
+    static constexpr size_t MaxKeyDepth = 512;
 
     struct Value {
         std::string name;
@@ -58,6 +67,9 @@ class RegistryStore {
     RegistryStore& operator=(const RegistryStore&) = delete;
 
     const std::string& path() const { return path_; }
+    // True when this process may only read the store (no write access to the file or to its
+    // folder): it was opened so that it leaves nothing behind, and every write throws.
+    bool readOnly() const { return !readOnlyReason_.empty(); }
 
     // The key at a backslash-separated path below parent: an empty path is parent itself, a
     // single trailing backslash is allowed. Empty when it does not exist.
@@ -93,15 +105,20 @@ class RegistryStore {
     class WriteScope;
     enum class Identity { Ours, Empty, Foreign };
 
+    void open();
     void initialise();
     void initialiseOnce();
+    void useRollbackJournal();
     Identity identify();
     void exec(const char* sql);
     int64_t queryInteger(const char* sql);
     [[noreturn]] void fail(std::string_view what) const;
     std::optional<KeyId> childKey(KeyId parent, std::string_view name);
+    size_t depthOf(KeyId key);
+    KeyId createChild(KeyId parent, std::string_view name, size_t depth);
 
     std::string path_;
+    std::string readOnlyReason_;  // why this process cannot write; empty when it can
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
 };

@@ -190,8 +190,10 @@ const std::string* StringTable::find(int32_t id) const {
 std::string StringTable::format(const std::vector<std::string>& header) const {
     std::string out;
     for (const auto& line : header) out += "# " + line + "\n";
+    // An empty text gets "=": a tab at the end of a line is trimmed away as a blank on reading.
     for (const auto& [id, text] : entries_)
-        out += std::to_string(id) + "\t" + EscapeStringTableText(text) + "\n";
+        out +=
+            std::to_string(id) + (text.empty() ? "=" : "\t") + EscapeStringTableText(text) + "\n";
     return out;
 }
 

@@ -55,13 +55,15 @@ std::string hexText(std::string_view text) {
 }
 
 void writeKey(RegistryStore& store, KeyId key, const std::string& path, std::string& out) {
-    if (hasLineBreakOrZero(path))
-        throw RegFileError(0, "the key \"" + path + "\" has a line break in its name");
+    if (std::string_view fault = nameFault(path); !fault.empty())
+        throw RegFileError(
+            0, "the key \"" + printableName(path) + "\" cannot be written: " + std::string(fault));
     out += "[" + path + "]";
     out += LineEnd;
     for (const RegistryStore::Value& value : store.values(key)) {
-        if (hasLineBreakOrZero(value.name))
-            throw RegFileError(0, "a value name of key \"" + path + "\" has a line break");
+        if (std::string_view fault = nameFault(value.name); !fault.empty())
+            throw RegFileError(0, "the value \"" + printableName(value.name) + "\" of key \"" +
+                                      path + "\" cannot be written: " + std::string(fault));
         out += RegFile::valueLine(value);
         out += LineEnd;
     }
@@ -135,7 +137,10 @@ class Parser {
         if (!startsWithIgnoringCase(path, root) ||
             (path.size() > root.size() && path[root.size()] != '\\'))
             fail("the key is not below " + root);
+        if (remove && path.size() == root.size())
+            fail("the vendor root " + root + " itself cannot be deleted; name a key below it");
         path.remove_prefix(HiveName.size() + 1);
+        size_t levels = 0;
         size_t start = 0;
         while (true) {
             size_t end = path.find('\\', start);
@@ -145,6 +150,12 @@ class Parser {
             if (QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size() >
                 static_cast<qsizetype>(RegistryStore::MaxKeyNameLength))
                 fail("a key name is longer than 255 characters");
+            if (std::string_view fault = nameFault(name); !fault.empty())
+                fail("the key name \"" + printableName(name) +
+                     "\" cannot be stored: " + std::string(fault));
+            if (++levels > RegistryStore::MaxKeyDepth)
+                fail("the key lies deeper than " + std::to_string(RegistryStore::MaxKeyDepth) +
+                     " levels, the deepest the registry allows");
             if (end == path.npos)
                 break;
             start = end + 1;
@@ -159,6 +170,9 @@ class Parser {
             pos = 1;
         else
             name = quotedText(line, pos);
+        if (std::string_view fault = nameFault(name); !fault.empty())
+            fail("the value name \"" + printableName(name) +
+                 "\" cannot be stored: " + std::string(fault));
         std::string_view rest = trimmed(line.substr(pos));
         if (rest.empty() || rest.front() != '=')
             fail("expected \"=\" after the value name");

@@ -335,7 +335,8 @@ TEST_F(AgentTest, cadPathFileHoldsEveryElementButTheHeader) {
     EXPECT_EQ(file.readAll().toStdString(), "\"ConstructSPH1\"\r\n\"CB INTERNAL\"\r\n");
 }
 
-TEST_F(AgentTest, cadPathFileFailuresAreSilentAndKeepTheOldFile) {
+// What the system ignores: a list that is not a one-dimensional array.
+TEST_F(AgentTest, cadPathCallsWithoutAListAreIgnoredAndKeepTheOldFile) {
     std::string path = environment.filePath("cad.txt");
     {
         QFile f(QString::fromStdString(path));
@@ -349,6 +350,23 @@ TEST_F(AgentTest, cadPathFileFailuresAreSilentAndKeepTheOldFile) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), "\"previous\"\r\n");
+}
+
+// A file that cannot be written is not passed over in silence: the caller gets an error that
+// names the file, so the construction does not end as if its list had been delivered.
+TEST_F(AgentTest, cadPathFileThatCannotBeWrittenRaisesAnErrorNamingIt) {
+    std::string path = environment.filePath("missing-folder") + "/cad.txt";
+    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    auto accumulator = VariantArray::fromList({Variant::i2(3), Variant("ConstructSPH1")});
+    try {
+        host->agent()->call("CommandsToCADPath", Variant(accumulator));
+        ADD_FAILURE() << "no error for an unwritable CAD path file";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.source(), "ConstructionAgent.CommandsToCADPath");
+        EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
 TEST_F(AgentTest, postEnableWithoutDialogFailsBackToTheCaller) {

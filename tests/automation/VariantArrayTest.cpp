@@ -70,9 +70,10 @@ TEST(VariantArray, raises9OutOfBounds) {
         {two, {2, 0}},    {two, {0, 3}}, {two, {-1, 0}}, {two, {0, -3}}, {two, {0}},
         {two, {0, 0, 0}}, {empty, {0}},  {empty, {-1}},
     };
-    for (const auto& [array, indices] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(indices));
-        EXPECT_EQ(errorNumber([&] { array->at(indices); }), 9);
+    // No structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.second));
+        EXPECT_EQ(errorNumber([&] { c.first->at(c.second); }), 9);
     }
     EXPECT_EQ(errorNumber([] { VariantArray::create({}); }), 9);
     EXPECT_EQ(errorNumber([&] { two->toList(); }), 9);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
@@ -11,6 +13,7 @@
 #include "ScriptedReport.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/FormConstructFrame.h"
+#include "construct/FormConstructSphere.h"
 #include "construct/SubDialogs.h"
 #include "services/modStringRes.h"
 
@@ -59,8 +62,10 @@ class BestFitTest : public ::testing::Test {
         QTest::qWait(1);  // let deleteLater run
     }
 
-    // Starts the agent and returns its visible construction dialog.
-    QWidget* start(const char* progId, HostConfig config, const std::string& cmdLine = "") {
+    // Starts the agent and returns its visible construction dialog, watched: the dialog is
+    // deleted once the host has terminated the agent.
+    QPointer<QWidget> start(const char* progId, HostConfig config,
+                            const std::string& cmdLine = "") {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
         EXPECT_TRUE(host->startAgent(progId, cmdLine));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
@@ -93,7 +98,7 @@ class BestFitTest : public ::testing::Test {
 TEST_F(BestFitTest, sphereFromNewestFourSendsInOrderAndHandsOver) {
     HostConfig config;
     config.features = points(6);
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
 
     const std::vector<std::string> expected{
@@ -111,7 +116,7 @@ TEST_F(BestFitTest, sphereFromNewestFourSendsInOrderAndHandsOver) {
     // OK ends the dialog: the host was told and terminated the agent.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->agent()->get("Context").hasObject(); }, 2000));
     EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
 TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
@@ -135,7 +140,7 @@ TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
         plane.name = "PLANE1";
         plane.type = 2;  // not point-like: never offered
         config.features.push_back(plane);
-        QWidget* dialog = start(c.progId, config);
+        QPointer<QWidget> dialog = start(c.progId, config);
         ASSERT_NE(dialog, nullptr);
         auto* feature = dialog->findChild<QPushButton*>("cmdFeature(0)");
         EXPECT_EQ(feature->text().toStdString(),
@@ -171,47 +176,69 @@ TEST_F(BestFitTest, cadPathFileReplacesTheHandOverToTheHost) {
     EXPECT_EQ(lines.size(), 1 + 1 + 5 + 2 + 1 + 2 + 1);  // title, CB, BM x5, CM+BI, SF, report, ""
 }
 
-TEST_F(BestFitTest, missingReportListStillHandsOverUpToTheStoreInstruction) {
-    outcome.noInstructionList = true;
-    HostConfig config;
-    config.features = points(4);
-    clickOk(start("Quorbel.SphereAgent", config));
-    ASSERT_EQ(host->model()->accumulators.size(), 1u);
-    const auto& acc = host->model()->accumulators[0];
-    ASSERT_EQ(acc.size(), 10u);
-    EXPECT_EQ(acc.back().toString(), "SF SPH1");
-}
-
-TEST_F(BestFitTest, hostErrorBeforeTheReportSendsTheRestThenShowsTheDialogAgain) {
-    HostConfig config;
-    config.features = points(4);
-    config.statusRules = {{{"CB INTERNAL", -1}, 3}};
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
-    clickOk(dialog);
-    EXPECT_EQ(posted().size(), 7u);  // CB, 4 BM, CM, BS; no SF
-    EXPECT_EQ(report, nullptr);
-    EXPECT_TRUE(host->model()->accumulators.empty());
-    EXPECT_TRUE(dialog->isVisible());
-}
-
-TEST_F(BestFitTest, hostErrorAfterTheReportSendsItsInstructionsButHandsNothingOver) {
-    HostConfig config;
-    config.features = points(4);
-    config.statusRules = {{{"SF ", -1}, 5}};
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
-    clickOk(dialog);
-    EXPECT_EQ(posted().back(), "RP 0,1");
-    EXPECT_TRUE(host->model()->accumulators.empty());
-    // The report said OK, so the dialog still closes.
-    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
-    EXPECT_FALSE(dialog->isVisible());
+// How a construction ends, as the host sees it: what was sent, what was handed over, and whether
+// the dialog comes back or closes.
+TEST_F(BestFitTest, transactionOutcomes) {
+    struct Case {
+        const char* what;
+        std::function<void(HostConfig&, ReportOutcome&)> given;
+        const char* lastSent;
+        size_t sentCount;
+        int handedOverSize;  // -1: nothing handed over
+        bool dialogBack;
+    };
+    const Case cases[] = {
+        {"report OK", [](HostConfig&, ReportOutcome&) {}, "RP 0,1", 10, 12, false},
+        {"report without instruction list",
+         [](HostConfig&, ReportOutcome& o) { o.noInstructionList = true; }, "SF SPH1", 8, 10,
+         false},
+        {"report Repeat", [](HostConfig&, ReportOutcome& o) { o.result = 4; }, "RP 0,1", 10, 12,
+         true},
+        {"host error before the report",
+         [](HostConfig& c, ReportOutcome&) {
+             c.statusRules = {{{"CB INTERNAL", -1}, 3}};
+         },
+         "BS INTERNAL", 7, -1, true},
+        {"host error after the report",
+         [](HostConfig& c, ReportOutcome&) {
+             c.statusRules = {{{"SF ", -1}, 5}};
+         },
+         "RP 0,1", 10, -1, false},
+        {"status unreadable after a report instruction",
+         [](HostConfig& c, ReportOutcome&) {
+             c.raises = {{"Tavrine.Tavrine", "S0", InstructionMatch{"", 8}, 5, "no status"}};
+         },
+         "RP 0,1", 10, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostConfig config;
+        config.features = points(4);
+        ReportOutcome given = outcome;
+        c.given(config, outcome);
+        QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
+        clickOk(dialog);
+        EXPECT_EQ(posted().back(), c.lastSent);
+        EXPECT_EQ(posted().size(), c.sentCount);
+        if (c.handedOverSize < 0) {
+            EXPECT_TRUE(host->model()->accumulators.empty());
+        } else {
+            ASSERT_EQ(host->model()->accumulators.size(), 1u);
+            EXPECT_EQ(host->model()->accumulators[0].size(), size_t(c.handedOverSize));
+        }
+        const bool back = dialog && dialog->isVisible();
+        EXPECT_EQ(back, c.dialogBack);
+        EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").empty(), c.dialogBack);
+        host->callAgent("Terminate");
+        outcome = given;
+    }
 }
 
 TEST_F(BestFitTest, cancelledReportShowsTheDialogAgainWithoutHandOver) {
     outcome.result = 2;
     HostConfig config;
     config.features = points(4);
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
     EXPECT_EQ(posted().back(), "BS INTERNAL");
     EXPECT_TRUE(host->model()->accumulators.empty());
@@ -223,29 +250,18 @@ TEST_F(BestFitTest, cancelledReportShowsTheDialogAgainWithoutHandOver) {
     EXPECT_EQ(host->model()->accumulators.size(), 1u);
 }
 
-TEST_F(BestFitTest, repeatHandsOverAndKeepsTheDialogOpen) {
-    outcome.result = 4;
-    HostConfig config;
-    config.features = points(4);
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
-    clickOk(dialog);
-    EXPECT_EQ(host->model()->accumulators.size(), 1u);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(host->model()->callsTo("HostContext", "AgentComplete").empty());
-}
-
 TEST_F(BestFitTest, terminateDuringAWaitEndsTheTransactionSilently) {
     HostConfig config;
     config.features = points(4);
     config.completionRules = {{{"CM OFF", -1}, {CompletionTiming::Never, 0}}};
     config.hostCalls = {{{"CM OFF", -1}, "Terminate", 5}};
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     OperatorScript script;  // no message may appear
     clickOk(dialog);
     script.finish();
     EXPECT_EQ(posted().back(), "CM OFF");
     EXPECT_TRUE(host->model()->accumulators.empty());
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
     EXPECT_FALSE(host->agent()->get("Context").hasObject());
 }
 
@@ -253,20 +269,20 @@ TEST_F(BestFitTest, terminateWhileTheReportIsOpenEndsTheReportFirst) {
     HostConfig config;
     config.features = points(4);
     outcome.whileOpen = [this] { host->callAgent("Terminate"); };
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->terminated());
     EXPECT_EQ(posted().back(), "BS INTERNAL");
     EXPECT_TRUE(host->model()->accumulators.empty());
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
 TEST_F(BestFitTest, rejectedInstructionShowsTheSendFailureAndTheDialogAgain) {
     HostConfig config;
     config.features = points(4);
     config.raises = {{"", "CommandPost", InstructionMatch{"CM OFF", -1}, 5, "refused"}};
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     OperatorScript script;
     script.expect("frmMessageBox")
         .run([](QWidget* box) {
@@ -288,7 +304,7 @@ TEST_F(BestFitTest, unreadyHostObjectsStopTheConstructionWithAMessage) {
             config.featureLibrary.ready = false;
         else
             config.commonDataOpens = false;
-        QWidget* dialog = start("Quorbel.SphereAgent", config);
+        QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
         OperatorScript script;
         script.expect("frmMessageBox").click("cmdButton(1)");
         clickOk(dialog);
@@ -306,9 +322,48 @@ TEST_F(BestFitTest, closeBoxActsAsCancelAndKeepsTheDialogLoaded) {
     HostConfig config;
     config.features = points(4);
     config.agentComplete = AgentCompleteAnswer::None;
-    QWidget* dialog = start("Quorbel.SphereAgent", config);
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
     EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(BestFitTest, aDialogMadeWithoutItsFactoryStillCancels) {
+    HostConfig config;
+    config.features = points(4);
+    config.agentComplete = AgentCompleteAnswer::None;
+    start("Quorbel.SphereAgent", config);
+    // Made directly, as an embedding host or a test might: no adaptor owns it.
+    FormConstructSphere dialog;
+    dialog.Start(host->agent(), "Tressik.Measure", false, false);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    EXPECT_EQ(host->model()->callsTo("HostContext", "AgentComplete").size(), 1u);
+    // It is reached by name like any other.
+    EXPECT_EQ(dialog.AutomationObject()->get("ResultCode").toInt16(), 2);
+    dialog.Unload();
+}
+
+TEST_F(BestFitTest, aFailedSelectionStepLeavesNoSelectionDialogBehind) {
+    HostConfig config;
+    config.features = points(4);
+    // The query at load succeeds; the one of the selection step fails.
+    config.raises = {{"HostContext", "FeatureQuery", InstructionMatch{"", 1}, 5, "refused"}};
+    QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
+    OperatorScript script;
+    script.expect("frmMessageBox").click("cmdButton(1)");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdFeature(0)"), Qt::LeftButton);
+    script.finish();
+    // The selection dialog is released, not kept by the construction dialog until Terminate.
+    const auto selectionDialogExists = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "FormSelectFeature")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !selectionDialogExists(); }, 2000));
+    host->callAgent("PostDisable");
+    EXPECT_FALSE(dialog->isEnabled());
+    host->callAgent("PostEnable");
+    EXPECT_TRUE(dialog->isEnabled());
 }

@@ -119,7 +119,10 @@ TEST_F(RptResultsTest, shouldRefuseMovesOutsideTheTableWithoutMovingAnything) {
     const std::vector<int16_t> before = orders(r);
     const std::vector<std::pair<int16_t, int16_t>> moves = {
         {3, 20}, {3, -1}, {0, 25}, {20, 0}, {-1, 5}};
-    for (auto [index, newOrder] : moves) {
+    for (const auto& move : moves) {
+        // No structured binding: clang 14 cannot capture one in a lambda.
+        const int16_t index = move.first;
+        const int16_t newOrder = move.second;
         EXPECT_EQ(errorNumberOf([&] { r.SetRowOrder(index, newOrder); }), err::SubscriptOutOfRange)
             << index << " -> " << newOrder;
         EXPECT_EQ(orders(r), before);

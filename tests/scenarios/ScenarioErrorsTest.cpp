@@ -13,6 +13,7 @@ namespace {
 
 constexpr int RunFailed = 1;
 constexpr int BadScenario = 2;
+constexpr int SetUpFailed = 4;
 
 const char* const FourPoints =
     R"("features": [{"name": "P4"}, {"name": "P3"}, {"name": "P2"}, {"name": "P1"}])";
@@ -61,6 +62,13 @@ TEST(ScenarioErrors, badFilesAreRefusedNamingThePlace) {
          BadScenario, "hostCalls[0].member: expected Terminate, ShowSelf"},
         {"status out of range", sphere(R"("status": [{"prefix": "CM", "status": 70000}])"),
          BadScenario, "status[0].status: 70000 is out of range"},
+        {"a whole number far out of range", sphere(R"("timeoutMs": 1e300)"), BadScenario,
+         "timeoutMs: 1e+300 is out of range (100 to 3600000)"},
+        {"a host value beyond 32 bits", sphere(R"("host": {"language": 3e9})"), BadScenario,
+         "host.language: 3e+09 is out of range (-2147483648 to 2147483647)"},
+        {"a negative index beyond 32 bits",
+         sphere(R"("status": [{"prefix": "CM", "index": -1e19, "status": 1}])"), BadScenario,
+         "status[0].index: -1e+19 is out of range (-1 to 1000000)"},
         {"unknown agent", R"({"agent": {"progId": "Quorbel.TorusAgent"}})", BadScenario,
          "agent.progId: no agent class is registered as 'Quorbel.TorusAgent'"},
         {"no such control",
@@ -97,6 +105,23 @@ TEST(ScenarioErrors, badFilesAreRefusedNamingThePlace) {
             EXPECT_TRUE(run.out.isEmpty());
         }
     }
+}
+
+// A scenario that is fine but whose registry store cannot be set up is not a bad file: it has an
+// exit code of its own.
+TEST(ScenarioErrors, aRegistryThatCannotBeSetUpHasItsOwnExitCode) {
+    QTemporaryDir dir;
+    QFile store(dir.filePath("damaged.sqlite"));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QByteArray(4096, 'z'));
+    store.close();
+    const ScenarioRun run = runText(
+        dir,
+        sphere(R"("registry": {"store": "damaged.sqlite", "values": {"Common": {"A": "1"}}})"));
+    EXPECT_EQ(run.exitCode, SetUpFailed);
+    EXPECT_NE(run.err.indexOf("cannot set up the registry store"), -1) << run.err.toStdString();
+    EXPECT_NE(run.err.indexOf("damaged.sqlite"), -1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
 }
 
 TEST(ScenarioErrors, missingFileAndStrayArgumentsAreRefused) {

@@ -108,6 +108,17 @@ TEST_F(IniFileTest, shouldUpdateInPlaceAndKeepEveryOtherLine) {
               "A=1\r\n");
 }
 
+TEST_F(IniFileTest, shouldReadBackWhatItWroteAfterALastLineEndingInCarriageReturns) {
+    // Found by fuzzing: a lone carriage return at the very end was taken for a line end, so the
+    // rewritten file grew a key the writer had not seen.
+    for (const char* last : {"nt\r\r", "nt\r", "nt=old\r"}) {
+        SCOPED_TRACE(last);
+        givenFile(std::string("[Laed]\n") + last);
+        ASSERT_NE(WriteIniString(path(), "Laed", "nt", "v28"), 0);
+        EXPECT_EQ(ReadIniString(path(), "Laed", "nt"), "v28");
+    }
+}
+
 TEST_F(IniFileTest, shouldFollowBackslashPathsOnThisSystem) {
     std::string backslashed = dir_.path().toStdString() + "\\prog.ini";
     EXPECT_NE(WriteIniString(backslashed, "S", "K", "v"), 0);

@@ -2,8 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,21 +159,23 @@ TEST_F(RegEntryTest, shouldDeleteAValueWrittenEmpty) {
     EXPECT_EQ(reg.QueryValues(rows), 0);
 }
 
-TEST_F(RegEntryTest, shouldReadValuesOf255BytesAndMoreAsEmpty) {
+TEST_F(RegEntryTest, shouldReadValuesOf255CharactersAndMoreAsEmpty) {
     RegEntry reg;
     reg.CreateKey("Long");
-    for (size_t length : {254u, 255u, 400u}) {
-        std::string text(length, 'v');
-        reg.SetString("Text", text);
-        EXPECT_EQ(reg.GetString("Text"), length < 255 ? text : "") << length;
+    // The limit counts characters, as the one-byte-per-character buffer of the original did:
+    // two-byte letters (ä) and three-byte signs (€) count once each.
+    const std::vector<std::pair<std::string, size_t>> units = {
+        {"v", 1}, {"\xC3\xA4", 2}, {"\xE2\x82\xAC", 3}};
+    for (const auto& [unit, bytes] : units) {
+        for (size_t length : {128u, 254u, 255u, 400u}) {
+            std::string text;
+            for (size_t i = 0; i < length; ++i) text += unit;
+            reg.SetString("Text", text);
+            EXPECT_EQ(reg.GetString("Text"), length < 255 ? text : "") << length << "x" << bytes;
+            std::shared_ptr<VariantArray> rows;
+            EXPECT_EQ(reg.QueryValues(rows), length < 255 ? 1 : 0) << length << "x" << bytes;
+        }
     }
-    // Bytes count, not characters: 127 two-byte letters fit, 128 do not.
-    std::string letters;
-    for (int i = 0; i < 128; ++i) letters += "\xC3\xA9";
-    reg.SetString("Text", letters);
-    EXPECT_EQ(reg.GetString("Text"), "");
-    reg.SetString("Text", letters.substr(2));
-    EXPECT_EQ(reg.GetString("Text"), letters.substr(2));
 }
 
 TEST_F(RegEntryTest, shouldListValuesInRowsWithOneEmptyRowAtTheEnd) {
@@ -277,6 +287,60 @@ TEST_F(RegEntryTest, shouldFollowTheStoreNamedByTheEnvironment) {
     setenv("QUORBEL_REGISTRY", registry_.path().c_str(), 1);
     reg.OpenKey("Common");
     EXPECT_EQ(reg.GetString("Where"), "first");
+}
+
+// Keys are opened for writing, so a user who may only read the store gets the open errors, as
+// without write rights to the registry; the store's own reads still work for that user, and
+// the reader leaves nothing behind that would stop the owner.
+TEST_F(RegEntryTest, shouldRefuseKeysToAUserWhoMayOnlyReadTheStore) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    givenValue("Common", "DefaultLanguage", "1031");
+    QString folder = QFileInfo(QString::fromStdString(registry_.path())).absolutePath();
+    chmod(folder.toLocal8Bit().constData(), 0755);
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+
+    // The child reports each failed check as a bit of its exit status.
+    RegistryStore::reset();
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            _exit(64);
+        int failed = 0;
+        RegEntry reg;
+        auto number = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const AutomationError& e) {
+                return e.number();
+            }
+            return 0;
+        };
+        failed |= number([&] { reg.OpenKey("Common"); }) == 5001 ? 0 : 1;
+        failed |= number([&] { reg.CreateKey("Common"); }) == 5000 ? 0 : 2;
+        failed |= reg.TestKey("Common") ? 4 : 0;
+        try {
+            auto store = RegistryStore::current();
+            auto key = store->openKey(RegistryStore::HiveRoot, "SOFTWARE\\Zandrell\\Common");
+            failed |= key && store->value(*key, "DefaultLanguage") == "1031" ? 0 : 8;
+        } catch (const RegistryStoreError&) {
+            failed |= 16;
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "bits: 1 OpenKey not 5001, 2 CreateKey not 5000, 4 TestKey true, 8 value not read, "
+           "16 store not opened, 64 no user switch";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"registry.sqlite"});
+
+    RegEntry owner;
+    owner.OpenKey("Common");
+    owner.SetString("DefaultLanguage", "1033");
+    EXPECT_EQ(owner.GetString("DefaultLanguage"), "1033");
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "TestGuards.h"
 #include "services/RegistryStore.h"
@@ -82,6 +87,92 @@ TEST_F(RegistryStoreTest, shouldKeepNothingOfAFailedTransaction) {
                  std::runtime_error);
     EXPECT_EQ(store_->value(key, "Kept"), "old");
     EXPECT_EQ(store_->openKey(key, "Child"), std::nullopt);
+}
+
+// Names a .reg file could not carry are refused when they are written, each with its own reason.
+TEST_F(RegistryStoreTest, shouldRefuseNamesWithALineBreakOrNulNamingTheReason) {
+    KeyId key = store_->createPath(RegistryStore::HiveRoot, "Names");
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {std::string("a\nb"), "line break"},
+        {std::string("a\rb"), "line break"},
+        {std::string("a\0b", 3), "NUL character"},
+        {std::string("\0", 1), "NUL character"},
+    };
+    for (const auto& entry : names) {
+        const std::string& name = entry.first;  // clang 14 cannot capture a structured binding
+        const std::string& reason = entry.second;
+        for (const auto& write :
+             std::vector<std::function<void()>>{[&] { store_->createKey(key, name); },
+                                                [&] { store_->createPath(key, "Ok\\" + name); },
+                                                [&] { store_->setValue(key, name, "x"); }}) {
+            try {
+                write();
+                ADD_FAILURE() << "accepted " << printableName(name);
+            } catch (const RegistryStoreError& e) {
+                std::string message = e.what();
+                EXPECT_NE(message.find(reason), std::string::npos) << message;
+                EXPECT_NE(message.find(printableName(name)), std::string::npos) << message;
+            }
+        }
+    }
+    EXPECT_TRUE(store_->values(key).empty());
+    EXPECT_TRUE(store_->subkeys(key).empty());
+}
+
+// The registry's own limit; a deeper tree could be made but not deleted again.
+TEST_F(RegistryStoreTest, shouldCreateKeysUpTo512LevelsDeepAndDeleteThemAgain) {
+    std::string path = "SOFTWARE";
+    for (size_t level = 2; level <= RegistryStore::MaxKeyDepth; ++level)
+        path += "\\k" + std::to_string(level);
+    KeyId deepest = store_->createPath(RegistryStore::HiveRoot, path);
+    EXPECT_EQ(store_->keyPath(deepest), path);
+
+    for (const auto& create : std::vector<std::function<void()>>{
+             [&] { store_->createKey(deepest, "one-more"); },
+             [&] { store_->createPath(RegistryStore::HiveRoot, path + "\\one-more\\two"); }}) {
+        try {
+            create();
+            ADD_FAILURE() << "a key of level 513 was created";
+        } catch (const RegistryStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("512"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(store_->subkeys(deepest).empty());
+
+    KeyId top = *store_->openKey(RegistryStore::HiveRoot, "SOFTWARE");
+    EXPECT_TRUE(store_->deleteKey(top));
+    EXPECT_FALSE(store_->keyExists(deepest));
+}
+
+// A store an earlier version left in WAL mode goes back to the rollback journal, with which a
+// reader needs no files beside the store.
+TEST_F(RegistryStoreTest, shouldSwitchAStoreLeftInWalModeToTheRollbackJournal) {
+    KeyId key = store_->createPath(RegistryStore::HiveRoot, "Kept");
+    store_->setValue(key, "V", "1");
+    store_.reset();
+    RegistryStore::reset();
+    auto journalMode = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(registry_.path().c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+        std::string mode = sqlite3_step(stmt) == SQLITE_ROW
+                               ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                               : "";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return mode;
+    };
+    EXPECT_EQ(journalMode(), "delete");
+    sqlite3* db = nullptr;
+    sqlite3_open(registry_.path().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(journalMode(), "wal");
+
+    auto reopened = RegistryStore::current();
+    EXPECT_EQ(journalMode(), "delete");
+    EXPECT_EQ(reopened->value(*reopened->openKey(RegistryStore::HiveRoot, "Kept"), "V"), "1");
 }
 
 TEST(RegistryLocationTest, shouldFollowTheEnvironmentAndTheXdgConfigFolder) {

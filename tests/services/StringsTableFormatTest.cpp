@@ -76,7 +76,10 @@ TEST(StringsTableFormatTest, shouldWriteWhatItReadsBack) {
     table.set(110001, " lead, trail ");
     table.set(110002, "a\\b\nc\td\re");
     table.set(110003, "Größe %0%");
-    StringTable back = StringTable::parse(table.format({"header"}));
+    table.set(110004, "");  // an empty text: the tab before it would be trimmed away
+    std::vector<StringTableIssue> issues;
+    StringTable back = StringTable::parse(table.format({"header"}), &issues);
+    EXPECT_TRUE(issues.empty()) << issues.front().reason;
     EXPECT_EQ(back.entries(), table.entries());
 }
 

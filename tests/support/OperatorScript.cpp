@@ -106,7 +106,7 @@ struct OperatorScript::Impl {
     void watch();
 };
 
-OperatorScript::Dialog::Dialog(QString name, std::source_location where)
+OperatorScript::Dialog::Dialog(QString name, CallSite where)
     : name_(std::move(name)), where_(where) {}
 
 OperatorScript::Dialog& OperatorScript::Dialog::add(QString description, Step step) {
@@ -289,7 +289,7 @@ OperatorScript::~OperatorScript() {
     d_->watchdog.join();
 }
 
-OperatorScript::Dialog& OperatorScript::expect(const QString& dialog, std::source_location where) {
+OperatorScript::Dialog& OperatorScript::expect(const QString& dialog, CallSite where) {
     d_->expected.push_back(std::shared_ptr<Dialog>(new Dialog(dialog, where)));
     d_->updateState();
     return *d_->expected.back();
@@ -302,7 +302,7 @@ int OperatorScript::remaining() const {
 void OperatorScript::finish() {
     d_->poll.stop();
     for (const auto& dialog : d_->expected)
-        ADD_FAILURE_AT(dialog->where_.file_name(), static_cast<int>(dialog->where_.line()))
+        ADD_FAILURE_AT(dialog->where_.file_name(), dialog->where_.line())
             << "Operator script: expected dialog " << dialog->name_.toStdString()
             << " did not appear";
     d_->expected.clear();
@@ -366,13 +366,13 @@ void OperatorScript::Impl::act(QWidget* dialog, std::shared_ptr<Dialog> script) 
             if (!*flag)
                 return;
             if (!target || !target->isVisible()) {
-                ADD_FAILURE_AT(script->where_.file_name(), static_cast<int>(script->where_.line()))
+                ADD_FAILURE_AT(script->where_.file_name(), script->where_.line())
                     << "Operator script: " << script->name_.toStdString()
                     << " closed before the step '" << description.toStdString() << "'";
                 return;
             }
             if (!step(target)) {
-                ADD_FAILURE_AT(script->where_.file_name(), static_cast<int>(script->where_.line()))
+                ADD_FAILURE_AT(script->where_.file_name(), script->where_.line())
                     << "Operator script: step '" << description.toStdString() << "' in "
                     << script->name_.toStdString() << " failed; closing the dialog";
                 dismiss(target);

@@ -6,10 +6,23 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <vector>
 
 namespace quorbel {
+
+// Where a test queued a dialog, for failure messages. CallSite needs a compiler
+// builtin that Debian 12's clang 14 lacks; __builtin_FILE and __builtin_LINE as default
+// arguments are taken at the caller in both g++ and clang.
+struct CallSite {
+    static CallSite current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return {file, line};
+    }
+    const char* file_name() const { return file; }
+    int line() const { return lineNumber; }
+
+    const char* file;
+    int lineNumber;
+};
 
 // Plays the operator in GUI tests: the test queues the modal dialogs it expects, in order, and
 // what to do in each; the script acts when each dialog appears (also dialogs opened from
@@ -67,11 +80,11 @@ class OperatorScript {
 
       private:
         friend class OperatorScript;
-        Dialog(QString name, std::source_location where);
+        Dialog(QString name, CallSite where);
         Dialog& add(QString description, Step step);
 
         QString name_;
-        std::source_location where_;
+        CallSite where_;
         std::vector<std::pair<QString, Step>> steps_;
     };
 
@@ -81,8 +94,7 @@ class OperatorScript {
     OperatorScript& operator=(const OperatorScript&) = delete;
 
     // Queues the next dialog expected and returns it to add its steps.
-    Dialog& expect(const QString& dialog,
-                   std::source_location where = std::source_location::current());
+    Dialog& expect(const QString& dialog, CallSite where = CallSite::current());
 
     // Checks that every expected dialog appeared and that none is left open.
     void finish();
