@@ -113,22 +113,51 @@ TEST_F(MessageBox, shouldAnswerACloseRequestWithCancelWhereThereIsOne) {
     EXPECT_EQ(ShowMessage("Retry?", mb::RetryCancel), mbResult::Cancel);
 }
 
+// The colour most of an icon's opaque pixels are near: what the operator recognises at a glance.
+std::string dominantColour(const QImage& image) {
+    int red = 0, blue = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200)
+                continue;
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                ++red;
+            else if (c.blue() > 150 && c.red() < 90)
+                ++blue;
+            else if (c.red() > 200 && c.green() > 150 && c.blue() < 110)
+                ++yellow;
+        }
+    if (red > blue && red > yellow)
+        return "red";
+    if (blue > red && blue > yellow)
+        return "blue";
+    return yellow > 0 ? "yellow" : "none";
+}
+
 TEST_F(MessageBox, shouldDrawTheIconOfTheStyleOrNone) {
     struct Case {
         int16_t style;
-        const char* icon;  // nullptr: no icon
+        const char* colour;  // nullptr: no icon
     };
-    for (const Case c : {Case{mb::Critical, "Critical"}, Case{mb::Question, "Question"},
-                         Case{mb::Exclamation, "Exclamation"}, Case{mb::Information, "Information"},
+    QImage question, information;
+    for (const Case c : {Case{mb::Critical, "red"}, Case{mb::Question, "blue"},
+                         Case{mb::Exclamation, "yellow"}, Case{mb::Information, "blue"},
                          Case{0, nullptr}, Case{mb::Information | mb::Critical, nullptr}}) {
+        SCOPED_TRACE(c.style);
         OperatorScript script;
         script.expect("frmMessageBox")
-            .run([&c](QWidget* dialog) {
+            .run([&](QWidget* dialog) {
                 auto* pic = OperatorScript::find<QLabel>(dialog, "picIcon");
                 auto* msg = OperatorScript::find<QLabel>(dialog, "lblMsg");
-                EXPECT_EQ(pic->isVisible(), c.icon != nullptr) << c.style;
-                if (c.icon) {
-                    EXPECT_EQ(pic->pixmap().toImage(), DrawMessageIcon(c.icon).toImage()) << c.icon;
+                EXPECT_EQ(pic->isVisible(), c.colour != nullptr);
+                if (c.colour) {
+                    const QImage image = pic->pixmap().toImage();
+                    EXPECT_EQ(dominantColour(image), c.colour);
+                    if (c.style == mb::Question)
+                        question = image;
+                    if (c.style == mb::Information)
+                        information = image;
                     // The text starts 150 twips right of the icon.
                     EXPECT_DOUBLE_EQ(GeometryTwips(msg).left, 180 + 510 + 150);
                 } else {
@@ -138,6 +167,8 @@ TEST_F(MessageBox, shouldDrawTheIconOfTheStyleOrNone) {
             .click("cmdButton(1)");
         ShowMessage("Done.", c.style);
     }
+    // Both blue, told apart by their signs.
+    EXPECT_NE(question, information);
 }
 
 TEST_F(MessageBox, shouldBeAtLeastAsWideAsTheButtonRowAndTallEnoughForTextAndButtons) {
