@@ -236,7 +236,6 @@ void frmMessageBox::SizeToMessage(const QString& text) {
         band = MinimumHeight;
 
     SetFormSizeTwips((left - ButtonGap) + labelWidth + 2 * ButtonGap, labelHeight + band);
-    setFixedSize(size());
     SetGeometryTwips(lblMsg_, left, top, labelWidth, labelHeight);
     if (iconShown_) {
         const TwipsRect icon = GeometryTwips(picIcon_);
