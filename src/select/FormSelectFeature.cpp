@@ -18,6 +18,7 @@
 #include "automation/AutomationError.h"
 #include "forms/Beep.h"
 #include "forms/ButtonRow.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
@@ -73,10 +74,11 @@ constexpr double ToolButtonHeight = 540;
 constexpr int ToolIconPixels = 24;
 constexpr double RefFrameWidth = 2400;
 constexpr double RefFramePitch = 2520;
-constexpr double OptionLeft = 240;
+// Each choice spans its frame's inner width, so that a long caption shrinks as little as it can.
+constexpr double OptionLeft = 120;
 constexpr double OptionTop = 360;
 constexpr double OptionPitch = 420;
-constexpr double OptionWidth = 2040;
+constexpr double OptionWidth = RefFrameWidth - OptionLeft - 60;
 constexpr double OptionHeight = 360;
 constexpr double ButtonTop = StripTop + StripHeight + Gap;
 constexpr double ButtonWidth = 1200;
@@ -118,6 +120,18 @@ void fitOption(QRadioButton* option) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
         option->setFont(font);
     }
+}
+
+// Fits every option, then gives them all the smallest font any of them needed: choices side by
+// side read as one set.
+void fitOptionsAlike(QRadioButton* const* options, int count) {
+    QFont smallest = options[0]->font();
+    for (int i = 0; i < count; ++i) {
+        fitOption(options[i]);
+        if (options[i]->font().pointSizeF() < smallest.pointSizeF())
+            smallest = options[i]->font();
+    }
+    for (int i = 0; i < count; ++i) options[i]->setFont(smallest);
 }
 
 }  // namespace
@@ -366,7 +380,9 @@ void FormSelectFeature::ArrangeButtons() {
 void FormSelectFeature::FitLongCaptions() {
     // A long translation widens the button row and shrinks a choice's font, never cuts.
     ArrangeButtons();
-    for (QRadioButton* option : optRefFrame_) fitOption(option);
+    fitOptionsAlike(optRefFrame_, RefFrameChoiceCount);
+    FitTitle(fraMeasure_);
+    for (QGroupBox* frame : fraRefFrame_) FitTitle(frame);
     // The count sits left of the buttons, on their row, right after its label.
     const TwipsRect strip = GeometryTwips(TabStrip1_);
     const TwipsRect h = GeometryTwips(cmdHelp_);

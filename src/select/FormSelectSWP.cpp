@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "automation/AutomationError.h"
 #include "forms/ButtonRow.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
@@ -119,29 +119,6 @@ QPixmap axesPicture() {
     p.setPen(Qt::NoPen);
     p.drawEllipse(origin, 3 * pixel, 3 * pixel);
     return pixmap;
-}
-
-// Word wrap breaks only between words: a run without spaces that is wider than the label may
-// break anywhere instead of running past its edge (a zero-width space marks each place).
-QString breakableText(const QString& text, const QFontMetrics& metrics, int width) {
-    static const QRegularExpression word(QStringLiteral("\\S+"));
-    QString out;
-    qsizetype done = 0;
-    for (const QRegularExpressionMatch& m : word.globalMatch(text)) {
-        out += text.mid(done, m.capturedStart() - done);
-        const QString run = m.captured();
-        if (metrics.horizontalAdvance(run) <= width) {
-            out += run;
-        } else {
-            for (qsizetype i = 0; i < run.size(); ++i) {
-                out += run[i];
-                if (i + 1 < run.size() && !run[i].isHighSurrogate())
-                    out += QChar(0x200B);
-            }
-        }
-        done = m.capturedEnd();
-    }
-    return out + text.mid(done);
 }
 
 }  // namespace
@@ -259,7 +236,7 @@ void FormSelectSWP::FitLongTexts() {
     // designed, the frame and the buttons move down instead of being written over.
     const TwipsRect label = GeometryTwips(lblInstruct_);
     lblInstruct_->setText(
-        breakableText(lblInstruct_->text(), lblInstruct_->fontMetrics(), ToPixelsX(label.width)));
+        BreakableText(lblInstruct_->text(), lblInstruct_->fontMetrics(), ToPixelsX(label.width)));
     const double height = ToTwipsY(lblInstruct_->heightForWidth(ToPixelsX(label.width)));
     ResizeTwips(lblInstruct_, label.width, height);
     const double shift = std::max(0.0, label.top + height + Gap / 2 - FrameTop);
