@@ -1,5 +1,7 @@
 #include "select/FeatureListModel.h"
 
+#include <algorithm>
+
 #include "select/FeatureIcons.h"
 #include "select/modFeatureTypes.h"
 
@@ -21,12 +23,14 @@ void FeatureListModel::SetHeaders(const QString& name, const QString& type) {
     emit headerDataChanged(Qt::Horizontal, NameColumn, TypeColumn);
 }
 
-void FeatureListModel::BeginFill() {
+void FeatureListModel::BeginFill(int expected) {
     beginResetModel();
     filling_ = true;
     rows_.clear();
     names_.clear();
     chosenCount_ = 0;
+    rows_.reserve(static_cast<size_t>(std::max(expected, 0)));
+    names_.reserve(std::max(expected, 0));
 }
 
 int FeatureListModel::Append(const QString& name, int16_t code, Mark mark) {

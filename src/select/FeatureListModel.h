@@ -34,8 +34,9 @@ class FeatureListModel : public QAbstractTableModel {
     void SetHeaders(const QString& name, const QString& type);
 
     // Replaces every row: between BeginFill and EndFill, Append adds a row at the end and
-    // returns its index, or -1 for a name that is listed already.
-    void BeginFill();
+    // returns its index, or -1 for a name that is listed already. Room is made for `expected`
+    // rows at once, so that a long list is not rehashed as it grows.
+    void BeginFill(int expected = 0);
     int Append(const QString& name, int16_t code, Mark mark);
     void EndFill();
     // Adds a row on top; false for a name that is listed already.

@@ -481,7 +481,7 @@ void FormSelectFeature::FillFeatureList(const std::shared_ptr<VariantArray>& giv
     Dispatch& parent = *parent_;
     const int16_t count = parent.get("FeatureCount").toInt16();
     int selected = -1;
-    features_->BeginFill();
+    features_->BeginFill(count);
     for (int16_t i = 0; i < count; ++i) {
         const int16_t code = featureAt(parent, 1, i).toInt16();
         const QString name = trimmedName(featureAt(parent, 0, i));
