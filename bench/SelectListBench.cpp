@@ -1,17 +1,18 @@
 // The feature selection dialog with a host of 20,000 features: how long it takes from Invoke
-// until the dialog is on the screen with every feature listed, against a plain QTreeWidget in
-// a plain dialog that is filled with the same entries (text, type name, icon, tag) and shown the
+// until the dialog is on the screen with every feature listed, against a minimal table model
+// with the same rows (name with icon, type name, tag) shown in a QTreeView in a plain dialog the
 // same way. Both are measured in the same run; the ratio dialog / plain list is printed last.
 //
 //     select_list_bench
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +96,7 @@ void BM_SelectionDialog(benchmark::State& state) {
         });
         dialog->Invoke(1, parent, "Tressik.Measure", Variant::missing(), nullptr);
         state.PauseTiming();
-        if (dialog->Control<QTreeWidget>(QStringLiteral("lvFeatures"))->topLevelItemCount() !=
+        if (dialog->Control<QTreeView>(QStringLiteral("lvFeatures"))->model()->rowCount() !=
             FeatureCount)
             state.SkipWithError("the dialog did not list every feature");
         adaptor.reset();
@@ -104,15 +105,55 @@ void BM_SelectionDialog(benchmark::State& state) {
     }
 }
 
-// The same entries straight into a QTreeWidget configured as the dialog's list.
-void BM_PlainTreeWidget(benchmark::State& state) {
+// The least a table model needs for the same rows: each row's texts, icon and tag kept as the
+// view reads them.
+class PlainModel : public QAbstractTableModel {
+  public:
+    struct Row {
+        QString name;
+        QString typeName;
+        QString key;
+        QIcon icon;
+    };
+
+    void fill(std::vector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const Row& row = rows_[static_cast<size_t>(index.row())];
+        if (role == Qt::DisplayRole)
+            return index.column() == 0 ? row.name : row.typeName;
+        if (index.column() == 0 && role == Qt::DecorationRole)
+            return row.icon;
+        if (index.column() == 0 && role == Qt::UserRole)
+            return row.key;
+        return {};
+    }
+
+  private:
+    std::vector<Row> rows_;
+};
+
+// The same rows straight from the table into the plain model, shown in a QTreeView configured
+// as the dialog's list.
+void BM_PlainTableModel(benchmark::State& state) {
     auto table = hostFeatures();
     for (auto _ : state) {
         state.PauseTiming();
         auto* dialog = new QDialog;
-        auto* list = new QTreeWidget(dialog);
+        auto* model = new PlainModel;
+        model->setParent(dialog);
+        auto* list = new QTreeView(dialog);
+        list->setModel(model);
         list->setGeometry(10, 10, 300, 270);
-        list->setColumnCount(2);
         list->setRootIsDecorated(false);
         list->setUniformRowHeights(true);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -121,22 +162,18 @@ void BM_PlainTreeWidget(benchmark::State& state) {
         std::vector<std::string> names;
         LoadFeatureTypeNames(names);
         QHash<QString, QIcon> icons;
-        QList<QTreeWidgetItem*> entries;
-        entries.reserve(FeatureCount);
+        std::vector<PlainModel::Row> rows;
+        rows.reserve(FeatureCount);
         for (int32_t i = 0; i <= table->upperBound(2); ++i) {
             const int16_t code = table->at({1, i}).toInt16();
             const QString key = QString::fromStdString(ListImageKey(code));
             auto icon = icons.find(key);
             if (icon == icons.end())
                 icon = icons.insert(key, FeatureIcon(key.toStdString()));
-            auto* item = new QTreeWidgetItem(
-                QStringList{QString::fromStdString(table->at({0, i}).toString()),
-                            QString::fromStdString(names[ListTypeNameIndex(code)])});
-            item->setIcon(0, *icon);
-            item->setData(0, Qt::UserRole, key);
-            entries.append(item);
+            rows.push_back({QString::fromStdString(table->at({0, i}).toString()),
+                            QString::fromStdString(names[ListTypeNameIndex(code)]), key, *icon});
         }
-        list->addTopLevelItems(entries);
+        model->fill(std::move(rows));
         QTimer::singleShot(0, dialog, &QDialog::reject);
         dialog->exec();
         state.PauseTiming();
@@ -186,7 +223,7 @@ int main(int argc, char** argv) {
 
     for (int round = 0; round < Rounds; ++round) {
         for (auto [name, function] : {std::pair{"BM_SelectionDialog", &BM_SelectionDialog},
-                                      std::pair{"BM_PlainTreeWidget", &BM_PlainTreeWidget}})
+                                      std::pair{"BM_PlainTableModel", &BM_PlainTableModel}})
             benchmark::RegisterBenchmark(name, function)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(IterationsPerRound);
@@ -195,10 +232,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dialog = reporter.median("BM_SelectionDialog");
-    const double plain = reporter.median("BM_PlainTreeWidget");
+    const double plain = reporter.median("BM_PlainTableModel");
     if (dialog > 0 && plain > 0)
         std::printf(
-            "Selection dialog / plain QTreeWidget, %d features, median of %d rounds: "
+            "Selection dialog / plain table model in a QTreeView, %d features, median of %d "
+            "rounds: "
             "%.1f ms / %.1f ms = %.2f (target 1.5 or less)\n",
             FeatureCount, Rounds, dialog, plain, dialog / plain);
     benchmark::Shutdown();

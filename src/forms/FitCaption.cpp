@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 namespace quorbel {
@@ -16,6 +20,13 @@ constexpr int MarginPixels = 8;
 constexpr int WidenedMarginPixels = 16;
 constexpr double MinimumPoints = 6;
 constexpr double StepPoints = 0.5;
+// Below the smallest size a caption is drawn narrower, down to this share of its width (%).
+constexpr int MinimumStretch = 70;
+constexpr int StretchStep = 5;
+
+int stretchOf(const QFont& font) {
+    return font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch();
+}
 
 int widestLine(const QFont& font, const QString& caption) {
     const QFontMetrics metrics(font);
@@ -33,7 +44,59 @@ QString shownCaption(const QAbstractButton* button) {
     return caption;
 }
 
+// Where the style draws a group box's title, from its left edge.
+int titleLeft(const QGroupBox* box) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    return box->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
+        .left();
+}
+
 }  // namespace
+
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width) {
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& m : word.globalMatch(text)) {
+        out += text.mid(done, m.capturedStart() - done);
+        const QString run = m.captured();
+        if (metrics.horizontalAdvance(run) <= width) {
+            out += run;
+        } else {
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                out += run[i];
+                if (i + 1 < run.size() && !run[i].isHighSurrogate())
+                    out += QChar(0x200B);
+            }
+        }
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+void FitTitle(QGroupBox* box) {
+    const QList<QWidget*> children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<QFont> childFonts;
+    for (const QWidget* child : children) childFonts.append(child->font());
+    QFont font = box->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    const int inset = std::max(0, titleLeft(box));
+    const int room = box->width() - 2 * inset;
+    while (QFontMetrics(font).horizontalAdvance(box->title()) > room &&
+           font.pointSizeF() - StepPoints >= MinimumPoints)
+        font.setPointSizeF(font.pointSizeF() - StepPoints);
+    if (font == box->font())
+        return;
+    box->setFont(font);
+    for (qsizetype i = 0; i < children.size(); ++i) children[i]->setFont(childFonts[i]);
+}
 
 int CaptionWidth(const QAbstractButton* button) {
     return widestLine(button->font(), shownCaption(button)) + WidenedMarginPixels;
@@ -60,6 +123,12 @@ void FitCaption(QAbstractButton* button, bool boldToo) {
            font.pointSizeF() - StepPoints >= MinimumPoints) {
         font.setPointSizeF(font.pointSizeF() - StepPoints);
         measured.setPointSizeF(font.pointSizeF());
+    }
+    // A key as narrow as the German left Shift key needs more than the smallest size.
+    while (widestLine(measured, caption) > room &&
+           stretchOf(font) - StretchStep >= MinimumStretch) {
+        font.setStretch(stretchOf(font) - StretchStep);
+        measured.setStretch(font.stretch());
     }
     if (font != button->font())
         button->setFont(font);

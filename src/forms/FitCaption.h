@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QAbstractButton;
+class QFontMetrics;
+class QGroupBox;
 class QPushButton;
 
 namespace quorbel {
@@ -11,6 +14,15 @@ namespace quorbel {
 // that a long translation shows whole instead of cut; a caption that fits keeps its size.
 // With boldToo the caption must also fit when the button shows it bold.
 void FitCaption(QAbstractButton* button, bool boldToo = false);
+
+// Shrinks the font of a group box whose title does not fit on its top edge, leaving the frame
+// line a little room right of the title as on the left. The box's controls keep their fonts.
+void FitTitle(QGroupBox* box);
+
+// The text with a zero-width space between the characters of every run without spaces that is
+// wider than `width` pixels: word wrap breaks only between words and would let such a run pass
+// the edge; now it breaks anywhere. Runs that fit are left as they are.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width);
 
 // The width a button needs to show its caption whole, frame included (a mnemonic mark counts
 // nothing).

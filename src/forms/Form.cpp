@@ -132,7 +132,10 @@ double Form::FormHeightTwips() const {
 }
 
 void Form::SetFormSizeTwips(double width, double height) {
-    resize(ToPixelsX(width - NonClientWidthTwips()), ToPixelsY(height - NonClientHeightTwips()));
+    // Every dialog has a fixed dialog border: its controls sit at fixed places, so a larger
+    // window would only show blank space and a smaller one would hide the buttons.
+    setFixedSize(ToPixelsX(width - NonClientWidthTwips()),
+                 ToPixelsY(height - NonClientHeightTwips()));
 }
 
 void Form::MoveFormTwips(double left, double top) {

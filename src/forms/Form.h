@@ -85,6 +85,7 @@ class Form : public QDialog {
     static double NonClientHeightTwips();
     double FormWidthTwips() const;
     double FormHeightTwips() const;
+    // Sets the outer size and fixes it: the operator cannot resize the dialog.
     void SetFormSizeTwips(double width, double height);
     void MoveFormTwips(double left, double top);
     // Inner (client) size in twips.

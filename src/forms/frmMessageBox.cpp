@@ -142,10 +142,10 @@ int16_t frmMessageBox::Initialize(std::string_view text, int16_t style, std::str
     CreateButtons(style & 0x0F);
     ChooseDefaultButton(style & 0x300);
     ShowStyleIcon(style & 0xF0);
-    SizeToMessage(message);
+    const QString shown = SizeToMessage(message);
     ArrangeButtons();
     CenterOnScreen();
-    lblMsg_->setText(message);
+    lblMsg_->setText(shown);
 
     QPointer<frmMessageBox> self(this);
     ShowModal();
@@ -196,7 +196,7 @@ void frmMessageBox::ShowStyleIcon(int iconValue) {
     iconShown_ = true;
 }
 
-void frmMessageBox::SizeToMessage(const QString& text) {
+QString frmMessageBox::SizeToMessage(const QString& message) {
     const double twipsX = TwipsPerPixelX();
     const double twipsY = TwipsPerPixelY();
     const double maxWidth = whole(ScreenWidthTwips() - ScreenMargin);
@@ -214,7 +214,7 @@ void frmMessageBox::SizeToMessage(const QString& text) {
     }
     const QFontMetrics metrics(font());
 
-    double textWidth = whole(metrics.size(0, text).width() * twipsX + 4 * twipsX);
+    double textWidth = whole(metrics.size(0, message).width() * twipsX + 4 * twipsX);
     double left = ButtonGap;
     if (iconShown_) {
         const TwipsRect icon = GeometryTwips(picIcon_);
@@ -228,6 +228,7 @@ void frmMessageBox::SizeToMessage(const QString& text) {
         labelWidth = maxWidth - left - ButtonGap;
 
     const int linePixels = ToPixelsX(labelWidth);
+    const QString text = BreakableText(message, metrics, linePixels);
     const QRect wrapped = metrics.boundingRect(
         QRect(0, 0, linePixels, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     const double labelHeight = whole(wrapped.height() * twipsY) + chrome;
@@ -236,13 +237,13 @@ void frmMessageBox::SizeToMessage(const QString& text) {
         band = MinimumHeight;
 
     SetFormSizeTwips((left - ButtonGap) + labelWidth + 2 * ButtonGap, labelHeight + band);
-    setFixedSize(size());
     SetGeometryTwips(lblMsg_, left, top, labelWidth, labelHeight);
     if (iconShown_) {
         const TwipsRect icon = GeometryTwips(picIcon_);
         const double iconTop = std::max(whole((labelHeight - icon.height) / 2 - top), top);
         MoveTwips(picIcon_, icon.left, iconTop);
     }
+    return text;
 }
 
 void frmMessageBox::ArrangeButtons() {

@@ -45,7 +45,8 @@ class frmMessageBox : public Form {
     void CreateButtons(int buttonValue);
     void ChooseDefaultButton(int defaultValue);
     void ShowStyleIcon(int iconValue);
-    void SizeToMessage(const QString& text);
+    // Sizes the box for the text and returns the text as the label shows it.
+    QString SizeToMessage(const QString& text);
     void ArrangeButtons();
     void CenterOnScreen();
     void cmdButton_Click(QPushButton* button);

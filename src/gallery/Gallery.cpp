@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -46,6 +48,35 @@ QList<QPair<QWidget*, QString>> shownTexts(QWidget* window) {
             texts.append({w, w->toolTip()});
     }
     return texts;
+}
+
+// Whether a word-wrapped label's widest unbreakable run is wider than the label: wrapping
+// cannot help it, so it runs past the edge.
+bool runsPastEdge(const QLabel* label) {
+    static const QRegularExpression breaks(QStringLiteral("[\\s\\x{200B}]+"));
+    const QFontMetrics metrics = label->fontMetrics();
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    for (const QString& run : label->text().split(breaks, Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(run) > room)
+            return true;
+    return false;
+}
+
+// Whether a group box's title, where the style draws it, ends past the box's right edge.
+bool titleCut(const QGroupBox* box) {
+    if (box->title().isEmpty())
+        return false;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect label =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const int shown = box->fontMetrics().horizontalAdvance(box->title());
+    // The frame line needs a few pixels right of the title to show where the title ends.
+    return label.left() + shown > box->width() - label.left();
 }
 
 // Lets events run until the window is active (offscreen activation is posted) or a second passed.
@@ -139,11 +170,14 @@ void Shots::checkFit(QWidget* window, const QString& file) {
             if (button->fontMetrics().horizontalAdvance(caption) + 8 > button->width())
                 problem(file, QStringLiteral("the caption of %1 is cut").arg(w->objectName()));
         } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
-            const bool cut = label->wordWrap()
-                                 ? label->heightForWidth(label->width()) > label->height()
-                                 : label->sizeHint().width() > label->width();
+            const bool cut =
+                label->wordWrap()
+                    ? label->heightForWidth(label->width()) > label->height() || runsPastEdge(label)
+                    : label->sizeHint().width() > label->width();
             if (cut)
                 problem(file, QStringLiteral("the text of %1 is cut").arg(w->objectName()));
+        } else if (auto* box = qobject_cast<QGroupBox*>(w); box && titleCut(box)) {
+            problem(file, QStringLiteral("the title of %1 is cut").arg(w->objectName()));
         }
     }
 }

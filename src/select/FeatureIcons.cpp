@@ -1,8 +1,10 @@
 #include "select/FeatureIcons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <charconv>
+#include <map>
 #include <optional>
 
 #include "select/modFeatureTypes.h"
@@ -205,7 +207,9 @@ void drawInvalid(QPainter& p) {
 
 }  // namespace
 
-QPixmap FeatureIconPixmap(const std::string& key, int size) {
+namespace {
+
+QPixmap drawFeatureIcon(const std::string& key, int size) {
     auto request = parseKey(key);
     if (!request || size <= 0)
         return {};
@@ -226,15 +230,51 @@ QPixmap FeatureIconPixmap(const std::string& key, int size) {
     return pixmap;
 }
 
+// Every dialog start draws the same few icons: each key and size is drawn once. Pixmaps belong
+// to the user-interface thread, as do these caches; they are emptied while the application still
+// exists, because a pixmap must not outlive it.
+struct IconCaches {
+    std::map<std::pair<std::string, int>, QPixmap> pixmaps;
+    std::map<std::string, QIcon> icons;
+};
+
+IconCaches& caches() {
+    static IconCaches all;
+    static const bool emptiedAtExit = [] {
+        qAddPostRoutine([] {
+            caches().pixmaps.clear();
+            caches().icons.clear();
+        });
+        return true;
+    }();
+    (void)emptiedAtExit;
+    return all;
+}
+
+}  // namespace
+
+QPixmap FeatureIconPixmap(const std::string& key, int size) {
+    auto& drawn = caches().pixmaps;
+    auto it = drawn.find({key, size});
+    if (it == drawn.end())
+        it = drawn.emplace(std::pair{key, size}, drawFeatureIcon(key, size)).first;
+    return it->second;
+}
+
 QIcon FeatureIcon(const std::string& key) {
+    auto& icons = caches().icons;
+    if (auto it = icons.find(key); it != icons.end())
+        return it->second;
     QIcon icon;
     for (int size : {16, 24, 32}) {
         QPixmap pixmap = FeatureIconPixmap(key, size);
-        if (pixmap.isNull())
-            return {};
+        if (pixmap.isNull()) {
+            icon = QIcon();
+            break;
+        }
         icon.addPixmap(pixmap);
     }
-    return icon;
+    return icons.emplace(key, icon).first->second;
 }
 
 }  // namespace quorbel

@@ -10,20 +10,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "automation/AutomationError.h"
 #include "forms/Beep.h"
 #include "forms/ButtonRow.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
-#include "select/FeatureIcons.h"
+#include "select/FeatureListModel.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
@@ -73,10 +75,11 @@ constexpr double ToolButtonHeight = 540;
 constexpr int ToolIconPixels = 24;
 constexpr double RefFrameWidth = 2400;
 constexpr double RefFramePitch = 2520;
-constexpr double OptionLeft = 240;
+// Each choice spans its frame's inner width, so that a long caption shrinks as little as it can.
+constexpr double OptionLeft = 120;
 constexpr double OptionTop = 360;
 constexpr double OptionPitch = 420;
-constexpr double OptionWidth = 2040;
+constexpr double OptionWidth = RefFrameWidth - OptionLeft - 60;
 constexpr double OptionHeight = 360;
 constexpr double ButtonTop = StripTop + StripHeight + Gap;
 constexpr double ButtonWidth = 1200;
@@ -109,14 +112,6 @@ Variant featureAt(Dispatch& parent, int16_t row, int16_t index) {
     return parent.invoke("Feature", InvokeKind::PropertyGet, args);
 }
 
-QString tagOf(const QTreeWidgetItem* item) {
-    return item->data(0, Qt::UserRole).toString();
-}
-
-bool isChosenTag(const QString& tag) {
-    return tag.startsWith(u'S');
-}
-
 // Shrinks the font of an option whose caption and check mark do not fit its width.
 void fitOption(QRadioButton* option) {
     constexpr double MinimumPoints = 6;
@@ -126,6 +121,18 @@ void fitOption(QRadioButton* option) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
         option->setFont(font);
     }
+}
+
+// Fits every option, then gives them all the smallest font any of them needed: choices side by
+// side read as one set.
+void fitOptionsAlike(QRadioButton* const* options, int count) {
+    QFont smallest = options[0]->font();
+    for (int i = 0; i < count; ++i) {
+        fitOption(options[i]);
+        if (options[i]->font().pointSizeF() < smallest.pointSizeF())
+            smallest = options[i]->font();
+    }
+    for (int i = 0; i < count; ++i) options[i]->setFont(smallest);
 }
 
 }  // namespace
@@ -181,23 +188,25 @@ FormSelectFeature::FormSelectFeature() {
 }
 
 void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
-    lvFeatures_ = AddControl<QTreeWidget>(QStringLiteral("lvFeatures"), panel);
+    lvFeatures_ = AddControl<QTreeView>(QStringLiteral("lvFeatures"), panel);
     SetGeometryTwips(lvFeatures_, 0, 60, ListWidth, PanelHeight - 120);
-    lvFeatures_->setColumnCount(2);
+    features_ = new FeatureListModel(lvFeatures_);
+    lvFeatures_->setModel(features_);
     lvFeatures_->setRootIsDecorated(false);
+    lvFeatures_->setItemsExpandable(false);
     lvFeatures_->setUniformRowHeights(true);
     lvFeatures_->setSortingEnabled(false);
     lvFeatures_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFeatures_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvFeatures_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvFeatures_->setAllColumnsShowFocus(true);
     lvFeatures_->setIconSize(QSize(16, 16));
     lvFeatures_->setColumnWidth(0, ToPixelsX(NameColumnWidth));
     lvFeatures_->viewport()->installEventFilter(this);
     lvFeatures_->installEventFilter(this);
-    connect(lvFeatures_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { lvFeatures_ItemClick(item); });
-    connect(lvFeatures_, &QTreeWidget::itemPressed, this, [this] { UpdateSelectedCount(); });
-    connect(lvFeatures_, &QTreeWidget::itemDoubleClicked, this,
-            &FormSelectFeature::lvFeatures_DblClick);
+    connect(lvFeatures_, &QTreeView::clicked, this, &FormSelectFeature::lvFeatures_ItemClick);
+    connect(lvFeatures_, &QTreeView::pressed, this, [this] { UpdateSelectedCount(); });
+    connect(lvFeatures_, &QTreeView::doubleClicked, this, &FormSelectFeature::lvFeatures_DblClick);
 
     fraMeasure_ = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
     SetGeometryTwips(fraMeasure_, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
@@ -372,7 +381,9 @@ void FormSelectFeature::ArrangeButtons() {
 void FormSelectFeature::FitLongCaptions() {
     // A long translation widens the button row and shrinks a choice's font, never cuts.
     ArrangeButtons();
-    for (QRadioButton* option : optRefFrame_) fitOption(option);
+    fitOptionsAlike(optRefFrame_, RefFrameChoiceCount);
+    FitTitle(fraMeasure_);
+    for (QGroupBox* frame : fraRefFrame_) FitTitle(frame);
     // The count sits left of the buttons, on their row, right after its label.
     const TwipsRect strip = GeometryTwips(TabStrip1_);
     const TwipsRect h = GeometryTwips(cmdHelp_);
@@ -392,7 +403,7 @@ void FormSelectFeature::LoadCaptions() {
         optRefFrame_[i]->setText(resText(RefFrameChoices[i].captionId));
     for (const MeasureButton& b : MeasureButtons())
         measureButton_[b.index]->setToolTip(resText(b.tooltipId));
-    lvFeatures_->setHeaderLabels({resText(IdNameColumn), resText(IdTypeColumn)});
+    features_->SetHeaders(resText(IdNameColumn), resText(IdTypeColumn));
     lblFeatSel_->setText(resText(IdFeatSel));
     cmdOK_->setText(resText(ids::OK));
     cmdCancel_->setText(resText(ids::Cancel));
@@ -445,7 +456,7 @@ void FormSelectFeature::TabStrip1_Click() {
         cmdOK_->setEnabled(true);
         ChooseFirstEnabledRefFrame();
     } else {
-        cmdOK_->setEnabled(!lvFeatures_->selectedItems().isEmpty());
+        cmdOK_->setEnabled(SelectedRow() >= 0);
     }
 }
 
@@ -464,38 +475,9 @@ void FormSelectFeature::optRefFrame_Click(int index) {
 
 // ---- The feature list -----------------------------------------------------------------------
 
-const QIcon& FormSelectFeature::IconOf(const QString& key) {
-    auto it = icons_.find(key);
-    if (it == icons_.end()) {
-        QIcon icon = FeatureIcon(key.toStdString());
-        // Codes 23 to 28 have no chosen picture; a chosen one keeps its own.
-        if (icon.isNull() && isChosenTag(key))
-            icon = FeatureIcon("G" + key.mid(1).toStdString());
-        it = icons_.insert(key, icon);
-    }
-    return *it;
-}
-
-QTreeWidgetItem* FormSelectFeature::MakeEntry(const QString& name, int16_t code,
-                                              const QString& key) {
-    auto* item = new QTreeWidgetItem(
-        QStringList{name, QString::fromStdString(typeNames_[ListTypeNameIndex(code)])});
-    item->setIcon(0, IconOf(key));
-    item->setData(0, Qt::UserRole, key);
-    listedNames_.insert(name);
-    if (isChosenTag(key))
-        ++chosenEntries_;
-    return item;
-}
-
-void FormSelectFeature::SetTag(QTreeWidgetItem* item, const QString& tag) {
-    chosenEntries_ += int(isChosenTag(tag)) - int(isChosenTag(tagOf(item)));
-    item->setData(0, Qt::UserRole, tag);
-    item->setIcon(0, IconOf(tag));
-}
-
 void FormSelectFeature::FillFeatureList(const std::shared_ptr<VariantArray>& givenTable) {
     LoadFeatureTypeNames(typeNames_);
+    features_->SetTypeNames(typeNames_);
     // The names of the given table, looked up once per entry.
     QSet<QString> given;
     if (givenTable && givenTable->dimensions() == 2) {
@@ -503,60 +485,58 @@ void FormSelectFeature::FillFeatureList(const std::shared_ptr<VariantArray>& giv
             given.insert(QString::fromStdString(givenTable->at({0, j}).toString()));
     }
 
-    lvFeatures_->clear();
-    listedNames_.clear();
-    chosenEntries_ = 0;
+    using Mark = FeatureListModel::Mark;
     Dispatch& parent = *parent_;
     const int16_t count = parent.get("FeatureCount").toInt16();
-    QList<QTreeWidgetItem*> entries;
-    entries.reserve(count);
-    listedNames_.reserve(count);
-    QTreeWidgetItem* selected = nullptr;
+    int selected = -1;
+    features_->BeginFill(count);
     for (int16_t i = 0; i < count; ++i) {
         const int16_t code = featureAt(parent, 1, i).toInt16();
         const QString name = trimmedName(featureAt(parent, 0, i));
-        if (listedNames_.contains(name))
-            continue;  // the host reported this name before: list it once
-        QString key = QString::fromStdString(ListImageKey(code));
         const bool inTable = givenTable && given.contains(name);
+        const bool listed = code >= 0 && code <= LastListedFeatureType;
+        Mark mark = listed ? Mark::Listed : Mark::Unknown;
         // An entry the list cannot return is never shown as chosen.
-        if (multiSelect_ && inTable && key != u"FNULL")
-            key = u'S' + key.mid(1);
-        QTreeWidgetItem* entry = MakeEntry(name, code, key);
-        entries.append(entry);
-        if (!multiSelect_ && inTable)
-            selected = entry;
+        if (multiSelect_ && inTable && mark == Mark::Listed)
+            mark = Mark::Chosen;
+        // A name the host reported before is listed once.
+        const int row = features_->Append(name, code, mark);
+        if (row >= 0 && !multiSelect_ && inTable)
+            selected = row;
     }
-    lvFeatures_->addTopLevelItems(entries);
-    if (selected) {
-        lvFeatures_->setCurrentItem(selected);
-        lvFeatures_->scrollToItem(selected);
+    features_->EndFill();
+    if (selected >= 0) {
+        const QModelIndex entry = features_->index(selected, 0);
+        lvFeatures_->setCurrentIndex(entry);
+        lvFeatures_->scrollTo(entry);
     }
 }
 
 void FormSelectFeature::AddNewFeaturesOnTop(Dispatch& parent) {
+    using Mark = FeatureListModel::Mark;
     parent.call("RefreshFeatureQuery");
     const int16_t count = parent.get("FeatureCount").toInt16();
     // From the last to the first, each on top: the newest ends up first.
     for (int16_t i = count - 1; i >= 0; --i) {
         const int16_t code = featureAt(parent, 1, i).toInt16();
         const QString name = trimmedName(featureAt(parent, 0, i));
-        if (listedNames_.contains(name))
-            continue;
-        const QString key = code < 0 || code > LastChosenImageFeatureType
-                                ? QStringLiteral("FNULL")
-                                : QStringLiteral("G%1").arg(code);
-        lvFeatures_->insertTopLevelItem(0, MakeEntry(name, code, key));
+        const bool unknown = code < 0 || code > LastChosenImageFeatureType;
+        features_->InsertOnTop(name, code, unknown ? Mark::Unknown : Mark::Listed);
     }
+}
+
+int FormSelectFeature::SelectedRow() const {
+    const QModelIndexList rows = lvFeatures_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void FormSelectFeature::UpdateSelectedCount() {
     int16_t count = 0;
     if (multiSelect_) {
-        count = static_cast<int16_t>(chosenEntries_);
+        count = static_cast<int16_t>(features_->ChosenCount());
         cmdOK_->setEnabled(count >= minimumCount_);
     } else {
-        count = lvFeatures_->selectedItems().isEmpty() ? 0 : 1;
+        count = SelectedRow() >= 0 ? 1 : 0;
         cmdOK_->setEnabled(count == 1);
     }
     ShowCount(count);
@@ -567,21 +547,27 @@ void FormSelectFeature::ShowCount(int16_t count) {
     lblFeatSelCount_->setText(QString::number(count));
 }
 
-void FormSelectFeature::lvFeatures_ItemClick(QTreeWidgetItem* item) {
-    if (multiSelect_ && item) {
-        const QString tag = tagOf(item);
-        if (tag == u"FNULL")
-            Beep();  // a type the list cannot return cannot be chosen
-        else if (isChosenTag(tag))
-            SetTag(item, u'G' + tag.mid(1));
-        else
-            SetTag(item, u'S' + tag.mid(1));
+void FormSelectFeature::lvFeatures_ItemClick(const QModelIndex& item) {
+    using Mark = FeatureListModel::Mark;
+    if (multiSelect_ && item.isValid()) {
+        const int row = item.row();
+        switch (features_->MarkOf(row)) {
+            case Mark::Unknown:
+                Beep();  // a type the list cannot return cannot be chosen
+                break;
+            case Mark::Chosen:
+                features_->SetMark(row, Mark::Listed);
+                break;
+            case Mark::Listed:
+                features_->SetMark(row, Mark::Chosen);
+                break;
+        }
     }
     UpdateSelectedCount();
 }
 
 void FormSelectFeature::lvFeatures_DblClick() {
-    if (cmdOK_->isEnabled() && !lvFeatures_->selectedItems().isEmpty())
+    if (cmdOK_->isEnabled() && SelectedRow() >= 0)
         cmdOK_Click();
 }
 
@@ -589,7 +575,7 @@ bool FormSelectFeature::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvFeatures_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!lvFeatures_->itemAt(mouse->position().toPoint())) {
+            if (!lvFeatures_->indexAt(mouse->position().toPoint()).isValid()) {
                 // A press beside the entries selects nothing.
                 lvFeatures_->clearSelection();
                 cmdOK_->setEnabled(false);
@@ -619,26 +605,23 @@ void FormSelectFeature::cmdOK_Click() {
     } else if (multiSelect_) {
         chosenFeatures_ = VariantArray::create({{0, 1}, {0, selectedCount_ - 1}});
         int32_t column = 0;
-        for (int i = 0; i < lvFeatures_->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = lvFeatures_->topLevelItem(i);
-            const QString tag = tagOf(item);
-            if (!isChosenTag(tag))
+        for (int row = 0; row < features_->rowCount(); ++row) {
+            if (features_->MarkOf(row) != FeatureListModel::Mark::Chosen)
                 continue;
             if (column > chosenFeatures_->upperBound(2))
                 chosenFeatures_->redimPreserve(column);
-            chosenFeatures_->at({0, column}) = item->text(0).toStdString();
-            chosenFeatures_->at({1, column}) = Variant::i2(tag.mid(1).toShort());
+            chosenFeatures_->at({0, column}) = features_->Name(row).toStdString();
+            chosenFeatures_->at({1, column}) = Variant::i2(features_->Code(row));
             ++column;
         }
     } else {
-        const QList<QTreeWidgetItem*> selected = lvFeatures_->selectedItems();
-        if (selected.isEmpty())
+        const int row = SelectedRow();
+        if (row < 0)
             return;
-        const QString tag = tagOf(selected.first());
-        if (tag == u"FNULL")
+        if (features_->MarkOf(row) == FeatureListModel::Mark::Unknown)
             return;  // a type the host's constructions do not know
-        chosenName_ = selected.first()->text(0).toStdString();
-        chosenType_ = tag.mid(1).toShort();
+        chosenName_ = features_->Name(row).toStdString();
+        chosenType_ = features_->Code(row);
     }
     result_ = ResultOK;
     Unload();

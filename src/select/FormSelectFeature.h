@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QIcon>
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -20,11 +17,13 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QModelIndex;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace quorbel {
+
+class FeatureListModel;
 
 // The modal dialog in which the operator picks the input feature(s) of a construction: a
 // feature the host reports (one, or in multiple selection any number from a minimum up), a
@@ -42,8 +41,9 @@ namespace quorbel {
 // fraRefFramePlane with optRefFrame(0) to optRefFrame(6)), lblFeatSel, lblFeatSelCount,
 // cmdOK, cmdCancel, cmdHelp and the hidden cmdResize.
 //
-// Each list entry keeps its icon key as its tag (Qt::UserRole of column 0): "G<code>", or in
-// multiple selection "S<code>" for a chosen entry, or "FNULL" for a type the list does not know.
+// lvFeatures is a tree view over a FeatureListModel: each entry keeps its icon key as its tag
+// (Qt::UserRole of column 0): "G<code>", or in multiple selection "S<code>" for a chosen entry,
+// or "FNULL" for a type the list does not know.
 class FormSelectFeature : public Form {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ class FormSelectFeature : public Form {
     void cmdResize_Click();
     void TabStrip1_Click();
     void tbMeasure_ButtonClick(int index);
-    void lvFeatures_ItemClick(QTreeWidgetItem* item);
+    void lvFeatures_ItemClick(const QModelIndex& item);
     void lvFeatures_DblClick();
 
   private:
@@ -114,9 +114,7 @@ class FormSelectFeature : public Form {
     int TabIndexOfKey(int tabKey) const;
 
     void FillFeatureList(const std::shared_ptr<VariantArray>& givenTable);
-    QTreeWidgetItem* MakeEntry(const QString& name, int16_t code, const QString& key);
-    const QIcon& IconOf(const QString& key);
-    void SetTag(QTreeWidgetItem* item, const QString& tag);
+    int SelectedRow() const;
     void UpdateSelectedCount();
     void ShowCount(int16_t count);
     void ChooseFirstEnabledRefFrame();
@@ -127,7 +125,8 @@ class FormSelectFeature : public Form {
 
     QTabWidget* TabStrip1_;
     QWidget* panel_[2];
-    QTreeWidget* lvFeatures_;
+    QTreeView* lvFeatures_;
+    FeatureListModel* features_;
     QGroupBox* fraMeasure_;
     QGroupBox* fraRefFrame_[3];
     QWidget* tbMeasure_;
@@ -151,12 +150,6 @@ class FormSelectFeature : public Form {
     std::shared_ptr<VariantArray> chosenFeatures_;
     std::vector<std::string> typeNames_;
     ScreenRes screenRes_;
-
-    // Names already listed, so that each feature is listed once, and how many entries carry the
-    // chosen mark, kept up to date by every change of a tag.
-    QSet<QString> listedNames_;
-    int chosenEntries_ = 0;
-    QHash<QString, QIcon> icons_;
 };
 
 }  // namespace quorbel

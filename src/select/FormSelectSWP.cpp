@@ -9,6 +9,7 @@
 
 #include "automation/AutomationError.h"
 #include "forms/ButtonRow.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
@@ -56,6 +57,20 @@ constexpr AxisOption AxisOptions[FormSelectSWP::AxisCount] = {
     {"+X", 3870, 1500, 800}, {"-X", 480, 1440, 705}, {"+Y", 3210, 720, 800},
     {"-Y", 1350, 2640, 800}, {"+Z", 2430, 210, 800}, {"-Z", 2430, 2910, 800}};
 
+// Where a half axis drawn towards its option ends: short of the option, so that the option's
+// button never hides the arrowhead. Twips inside the picture.
+QPointF endBeforeOption(const QPointF& origin, const QPointF& end, const AxisOption& option) {
+    constexpr double Margin = 60;
+    constexpr double Step = 15;
+    const QRectF keepOut =
+        QRectF(option.left - PictureLeft, option.top - PictureTop, option.width, OptionHeight)
+            .adjusted(-Margin, -Margin, Margin, Margin);
+    QLineF axis(origin, end);
+    while (keepOut.contains(axis.p2()) && axis.length() > Step)
+        axis.setLength(axis.length() - Step);
+    return axis.p2();
+}
+
 // The axes as seen from the front: Z up, X to the right, Y going back to the upper right, the
 // positive half of each axis drawn solid with an arrow towards its option, the negative dashed.
 // Coordinates are twips inside the picture.
@@ -81,13 +96,16 @@ QPixmap axesPicture() {
         {QPointF(900, 1750), QPointF(2900, 1750), QPointF(3400, 850), QPointF(1400, 850)}));
 
     const double pixel = TwipsPerPixelX();
-    for (const Axis& axis : axes) {
+    for (int k = 0; k < 3; ++k) {
+        // Options 2k and 2k + 1 are the positive and the negative half of axis k.
+        const QPointF plus = endBeforeOption(origin, axes[k].plus, AxisOptions[2 * k]);
+        const QPointF minus = endBeforeOption(origin, axes[k].minus, AxisOptions[2 * k + 1]);
         p.setPen(QPen(ink, 1.6 * pixel, Qt::DashLine, Qt::RoundCap));
-        p.drawLine(origin, axis.minus);
+        p.drawLine(origin, minus);
         p.setPen(QPen(ink, 1.6 * pixel, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(origin, axis.plus);
+        p.drawLine(origin, plus);
         // Arrow head at the positive end.
-        const QLineF shaft(axis.plus, origin);
+        const QLineF shaft(plus, origin);
         QLineF left = shaft;
         left.setLength(8 * pixel);
         left.setAngle(shaft.angle() + 25);
@@ -95,7 +113,7 @@ QPixmap axesPicture() {
         right.setLength(8 * pixel);
         right.setAngle(shaft.angle() - 25);
         p.setBrush(ink);
-        p.drawPolygon(QPolygonF({axis.plus, left.p2(), right.p2()}));
+        p.drawPolygon(QPolygonF({plus, left.p2(), right.p2()}));
     }
     p.setBrush(ink);
     p.setPen(Qt::NoPen);
@@ -217,6 +235,8 @@ void FormSelectSWP::FitLongTexts() {
     // The instruction sizes itself to its text; when the enlarged font makes it taller than
     // designed, the frame and the buttons move down instead of being written over.
     const TwipsRect label = GeometryTwips(lblInstruct_);
+    lblInstruct_->setText(
+        BreakableText(lblInstruct_->text(), lblInstruct_->fontMetrics(), ToPixelsX(label.width)));
     const double height = ToTwipsY(lblInstruct_->heightForWidth(ToPixelsX(label.width)));
     ResizeTwips(lblInstruct_, label.width, height);
     const double shift = std::max(0.0, label.top + height + Gap / 2 - FrameTop);

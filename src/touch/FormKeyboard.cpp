@@ -144,7 +144,6 @@ void FormKeyboard::Form_Load() {
 
     SetFormSizeTwips(NonClientWidthTwips() + 2 * LeftMargin + rowWidth,
                      NonClientHeightTwips() + keysTop_ + Rows * rp_);
-    setFixedSize(size());
     CenterForm(this);
 
     txtValue_->setCursorPosition(static_cast<int>(txtValue_->text().size()));

@@ -254,7 +254,6 @@ void FormKeypad::LayoutButtons() {
                             ToPixelsX(m - DisplayRightInset), inner.height());
 
     SetFormSizeTwips(m + borderWidth + 2 * Margin, cancelTop + h + Margin + borderHeight);
-    setFixedSize(size());
     CenterForm(this);
     MoveTwips(cmdCancel_, (ScaleWidthTwips() - 3 * w) / 2, cancelTop);
 

@@ -213,6 +213,26 @@ TEST_F(MessageBox, shouldWrapAVeryLongTextAtTheScreenWidthLessThreeThousandTwips
     ShowMessage(longText, mb::Information);
 }
 
+TEST_F(MessageBox, shouldBreakARunWithoutSpacesThatIsWiderThanTheBox) {
+    // A run as long as the pseudo-language's padding of a long message: no word break can help.
+    const std::string message = "Padded " + std::string(400, '~') + "]";
+    OperatorScript script;
+    script.expect("frmMessageBox")
+        .run([&](QWidget* dialog) {
+            auto* msg = OperatorScript::find<QLabel>(dialog, "lblMsg");
+            const QString shown = msg->text();
+            EXPECT_EQ(QString(shown).remove(QChar(0x200B)).toStdString(), message)
+                << "the text itself stays as given";
+            const QRect drawn = msg->fontMetrics().boundingRect(QRect(0, 0, msg->width(), 1 << 20),
+                                                                Qt::TextWordWrap, shown);
+            EXPECT_LE(drawn.width(), msg->width());
+            EXPECT_GE(msg->height(), msg->heightForWidth(msg->width()));
+            EXPECT_LE(msg->geometry().right(), dialog->width());
+        })
+        .click("cmdButton(1)");
+    ShowMessage(message);
+}
+
 TEST_F(MessageBox, shouldUseTheEnlargedSizesInTouchMode) {
     SetMessageTouchMode(true);
     ASSERT_TRUE(MessageTouchMode());

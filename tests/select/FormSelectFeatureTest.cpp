@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabBar>
@@ -35,17 +36,12 @@ HostConfig mixedFeatures() {
     return config;
 }
 
-QTreeWidget* featureList(QWidget* dialog) {
-    return dialog->findChild<QTreeWidget*>(QStringLiteral("lvFeatures"));
-}
-
 QPushButton* button(QWidget* dialog, const char* name) {
     return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 QPoint entryCentre(QWidget* dialog, int row) {
-    QTreeWidget* list = featureList(dialog);
-    return list->visualItemRect(list->topLevelItem(row)).center();
+    return featureList(dialog)->visualRect(listEntry(dialog, row)).center();
 }
 
 void clickTab(QWidget* dialog, int index) {
@@ -86,8 +82,9 @@ TEST_F(FeatureSelectionTest, shouldListEachHostFeatureOnceWithItsPictureAndTypeN
             EXPECT_EQ(tabCount(dialog), 2);
             EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("lblFeatSel"))->isVisible());
             EXPECT_FALSE(button(dialog, "cmdOK")->isEnabled());
-            for (int i = 0; i < featureList(dialog)->topLevelItemCount(); ++i)
-                EXPECT_FALSE(featureList(dialog)->topLevelItem(i)->icon(0).isNull()) << i;
+            for (int i = 0; i < featureList(dialog)->model()->rowCount(); ++i)
+                EXPECT_FALSE(listEntry(dialog, i).data(Qt::DecorationRole).value<QIcon>().isNull())
+                    << i;
         })
         .choose("lvFeatures", "CIR1")
         .run([](QWidget* dialog) { EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled()); })
@@ -108,9 +105,9 @@ TEST_F(FeatureSelectionTest, singleSelectionRefusesUnknownTypesAndFollowsTheMous
     script.expect("FormSelectFeature")
         .run([](QWidget* dialog) {
             // The name of the given table is the selected entry.
-            QList<QTreeWidgetItem*> selected = featureList(dialog)->selectedItems();
-            ASSERT_EQ(selected.size(), 1);
-            EXPECT_EQ(selected[0]->text(0), "CIR2");
+            const std::vector<int> selected = selectedRows(dialog);
+            ASSERT_EQ(selected.size(), 1u);
+            EXPECT_EQ(listEntry(dialog, selected[0]).data().toString(), "CIR2");
             EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled());
         })
         .choose("lvFeatures", "X29")
@@ -118,18 +115,18 @@ TEST_F(FeatureSelectionTest, singleSelectionRefusesUnknownTypesAndFollowsTheMous
         .run([](QWidget* dialog) {
             EXPECT_TRUE(dialog->isVisible()) << "OK must do nothing for an unknown type";
             // A press below the entries selects nothing.
-            QTreeWidget* list = featureList(dialog);
+            QTreeView* list = featureList(dialog);
             QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                               QPoint(5, list->viewport()->height() - 3));
             EXPECT_FALSE(button(dialog, "cmdOK")->isEnabled());
             EXPECT_EQ(countShown(dialog), "0");
-            EXPECT_TRUE(list->selectedItems().isEmpty());
+            EXPECT_TRUE(selectedRows(dialog).empty());
             QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                 QPoint(5, list->viewport()->height() - 3));
             EXPECT_FALSE(button(dialog, "cmdOK")->isEnabled());
             // A key that selects an entry counts it.
             QTest::keyClick(list, Qt::Key_Down);
-            EXPECT_EQ(list->selectedItems().size(), 1);
+            EXPECT_EQ(selectedRows(dialog).size(), 1u);
             EXPECT_EQ(countShown(dialog), "1");
             EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled());
             // A double click on an entry acts as OK.

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 #include <string>
@@ -165,15 +165,32 @@ inline QWidget* topLevelWindow(const QString& name) {
     return nullptr;
 }
 
+// The feature list of a selection dialog.
+inline QTreeView* featureList(QWidget* dialog) {
+    return dialog->findChild<QTreeView*>(QStringLiteral("lvFeatures"));
+}
+
+// Entry `row` of the feature list, column 0 (name, icon and tag) or 1 (type name).
+inline QModelIndex listEntry(QWidget* dialog, int row, int column = 0) {
+    return featureList(dialog)->model()->index(row, column);
+}
+
+// Rows of the selected entries of the feature list.
+inline std::vector<int> selectedRows(QWidget* dialog) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : featureList(dialog)->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    return rows;
+}
+
 // Entries of the feature list as "name|type name|tag", in list order.
 inline std::vector<std::string> listEntries(QWidget* dialog) {
     std::vector<std::string> out;
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lvFeatures"));
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        out.push_back(
-            (item->text(0) + u'|' + item->text(1) + u'|' + item->data(0, Qt::UserRole).toString())
-                .toStdString());
+    for (int i = 0; i < featureList(dialog)->model()->rowCount(); ++i) {
+        const QModelIndex name = listEntry(dialog, i);
+        out.push_back((name.data().toString() + u'|' + listEntry(dialog, i, 1).data().toString() +
+                       u'|' + name.data(Qt::UserRole).toString())
+                          .toStdString());
     }
     return out;
 }

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <algorithm>
+
+#include "forms/FitCaption.h"
+
+namespace quorbel {
+namespace {
+
+// The room a caption has: the button's frame and padding take 8 pixels.
+constexpr int FramePixels = 8;
+
+int widestLine(const QFont& font, const QString& caption) {
+    int widest = 0;
+    for (const QString& line : caption.split(u'\n'))
+        widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
+    return widest;
+}
+
+struct FitCase {
+    const char* what;
+    const char* caption;
+    int width;
+    bool bold;
+    bool fits;  // false: too long for any font the fitting may use
+};
+
+TEST(FitCaption, shouldShowACaptionWholeWithTheLeastShrinking) {
+    const FitCase cases[] = {
+        {"a caption that fits keeps its font", "OK", 120, false, true},
+        {"two lines count by the wider", "%\n5", 40, false, true},
+        {"a long translation shrinks", "Abbrechen", 60, false, true},
+        {"the German Shift key, bold when set", "Umsch.", 34, true, true},
+        {"hopeless: the smallest narrow font and no further", "Eingabe bestätigen", 20, false,
+         false},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPushButton button(QString::fromUtf8(c.caption));
+        QFont font = button.font();
+        font.setPointSizeF(14);
+        button.setFont(font);
+        button.resize(c.width, 40);
+        const QFont before = button.font();
+
+        FitCaption(&button, c.bold);
+
+        QFont measured = button.font();
+        measured.setBold(c.bold);
+        const bool whole = widestLine(measured, button.text()) + FramePixels <= c.width;
+        EXPECT_EQ(whole, c.fits);
+        EXPECT_GE(button.font().pointSizeF(), 6);
+        if (widestLine(before, button.text()) + FramePixels <= c.width && !c.bold)
+            EXPECT_EQ(button.font(), before);
+        if (!c.fits) {
+            EXPECT_EQ(button.font().pointSizeF(), 6);
+            EXPECT_EQ(button.font().stretch(), 70);
+        }
+    }
+}
+
+TEST(BreakableText, shouldLetOnlyARunWiderThanTheRoomBreakAnywhere) {
+    const QFontMetrics metrics(QFont{});
+    const int room = metrics.horizontalAdvance(QStringLiteral("~~~~~~~~~~"));
+    const QString fits = QStringLiteral("Short words stay whole ~~~");
+    EXPECT_EQ(BreakableText(fits, metrics, room), fits);
+
+    const QString padded = QStringLiteral("[Ţĥé ƥöîñţ ") + QString(60, u'~') + u']';
+    const QString shown = BreakableText(padded, metrics, room);
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)), padded);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("[Ţĥé ƥöîñţ ~\u200B~")));
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, shown);
+    EXPECT_LE(wrapped.width(), room);
+}
+
+}  // namespace
+}  // namespace quorbel
