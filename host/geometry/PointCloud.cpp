@@ -5,9 +5,10 @@
 namespace quorbel {
 
 namespace {
-// Extents below this fraction of the largest count as none: far below any probe noise, far
-// above rounding.
-constexpr double FlatRatio = 1e-7;
+// Extents below this fraction of the largest count as none: 0.1 um across per mm along, below
+// what a probe resolves, so that probe noise on a line or a plane does not pass for a shape
+// across it (a sphere through points of a face, with a radius of metres).
+constexpr double FlatRatio = 1e-4;
 }  // namespace
 
 PointCloud::PointCloud(const PointSet& points) {
