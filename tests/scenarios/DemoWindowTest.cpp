@@ -79,30 +79,31 @@ TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
         << output().toStdString();
 
     const QString text = output();
-    for (const std::string& line :
-         {"CB INTERNAL   S0=0", "BS INTERNAL   S0=0", "SF SPH1", "1: ConstructSPH1",
-          "BM INTERNAL," + newest[0], "BM INTERNAL," + newest[1]})
+    for (const std::string& line : std::vector<std::string>{
+             "CB INTERNAL   S0=0", "BS INTERNAL   S0=0", "SF SPH2", "1: ConstructSPH2",
+             "BM INTERNAL," + newest[0], "BM INTERNAL," + newest[1]})
         EXPECT_TRUE(text.contains(QString::fromStdString(line))) << line << "\n"
                                                                  << text.toStdString();
-    // The new sphere heads the list with the dome's geometry: four points of it, 2 um noise.
+    // The new sphere heads the list with the dome's geometry. Four points of a cap, exactly as
+    // many as a sphere needs, pass their 2 um of noise on magnified about thirty times.
     auto* features = window.findChild<QTreeWidget*>("lvFeatures");
     QTreeWidgetItem* top = features->topLevelItem(0);
-    EXPECT_EQ(top->text(0), "SPH1");
+    EXPECT_EQ(top->text(0), "SPH2");  // the part has SPH1
     EXPECT_FALSE(top->icon(0).isNull());
     const PartElement& dome = *SamplePart::element("Dome");
     const Feature& sphere = window.model()->features.front();
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(sphere.geometry.position[i], dome.truth.position[i], 0.05);
-    EXPECT_NEAR(sphere.geometry.diameter, dome.truth.diameter, 0.05);
+        EXPECT_NEAR(sphere.geometry.position[i], dome.truth.position[i], 0.1);
+    EXPECT_NEAR(sphere.geometry.diameter, dome.truth.diameter, 0.1);
     EXPECT_NEAR(top->text(2).toDouble(), sphere.geometry.position[0], 1e-4);
     // The part program holds the list handed over; the log every instruction with its status.
     const QString program = window.findChild<QPlainTextEdit*>("txtProgram")->toPlainText();
-    EXPECT_TRUE(program.contains("BS INTERNAL\nSF SPH1")) << program.toStdString();
+    EXPECT_TRUE(program.contains("BS INTERNAL\nSF SPH2")) << program.toStdString();
     auto* log = window.findChild<QTreeWidget*>("lvLog");
     ASSERT_EQ(log->topLevelItemCount(), int(window.model()->posted.size()));
     EXPECT_EQ(log->topLevelItem(0)->text(1), "CB INTERNAL");
     EXPECT_EQ(log->topLevelItem(0)->text(2), "0");
-    EXPECT_TRUE(status().contains("Constructed SPH1")) << status().toStdString();
+    EXPECT_TRUE(status().contains("Constructed SPH2")) << status().toStdString();
     EXPECT_TRUE(window.findChild<QPushButton*>("cmdConeAgent")->isEnabled());
 }
 
@@ -147,10 +148,11 @@ TEST_F(DemoTest, switchesReachTheAgentAsSessionProperties) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
     std::vector<std::string> answers;
     for (const HostCall* c : window.model()->callsTo("HostContext", "SessionProperty"))
-        answers.push_back(c->describe());
+        answers.push_back(c->describe() + " -> " + c->result);
     EXPECT_NE(std::find(answers.begin(), answers.end(),
                         "HostContext.SessionProperty(\"TOUCHSCREEN\") -> True"),
-              answers.end());
+              answers.end())
+        << ::testing::PrintToString(answers);
     EXPECT_NE(std::find(answers.begin(), answers.end(),
                         "HostContext.SessionProperty(\"LARGEFORMAT\") -> False"),
               answers.end());
