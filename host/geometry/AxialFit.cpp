@@ -1,4 +1,5 @@
 // Best fits of the shapes with an axis: cylinder and cone.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -104,23 +105,39 @@ Axial refine(const PointSet& points, const Axial& start, bool tapered) {
     return out;
 }
 
-// Tries each principal axis of the points as the start, since which one is the shape's axis
-// depends on how long the measured stretch is against its diameter; keeps the best fit. A
-// second pass around the winner lets a far-off start reach the minimum.
+double startRms(const PointSet& points, const Axial& s) {
+    double sum = 0;
+    for (const Eigen::Vector3d& p : points) {
+        const double d = surfaceDistance(p, s.point, s.direction, s.radius, s.taper);
+        sum += d * d;
+    }
+    return std::sqrt(sum / double(points.size()));
+}
+
+// Which principal axis of the points is the shape's axis depends on how long the measured
+// stretch is against its diameter: each one gives a start, and the start that already lies
+// closest to the points is refined. Seen along the true axis the points form a circle; along
+// the others an ellipse that no circle fits, so the ranking is clear, and refining only the
+// best start spares the long, hopeless descents from the others.
 Axial fitAxial(const PointSet& points, bool tapered) {
     PointCloud cloud(points);
-    Axial best;
+    std::vector<Axial> starts;
     for (int i = 0; i < 3; ++i) {
         Axial s = startOn(points, cloud.centroid, cloud.axes.col(i), tapered);
         if (!std::isfinite(s.rms))
             continue;
-        Axial fit = refine(points, s, tapered);
-        if (fit.rms < best.rms)
-            best = fit;
+        s.rms = startRms(points, s);
+        if (std::isfinite(s.rms))
+            starts.push_back(s);
     }
-    if (std::isfinite(best.rms))
-        best = refine(points, best, tapered);
-    return best;
+    std::sort(starts.begin(), starts.end(),
+              [](const Axial& a, const Axial& b) { return a.rms < b.rms; });
+    for (const Axial& s : starts) {
+        Axial fit = refine(points, s, tapered);
+        if (std::isfinite(fit.rms))
+            return refine(points, fit, tapered);  // around the result: a far start's last steps
+    }
+    return {};
 }
 
 Eigen::VectorXd distances(const PointSet& points, const Axial& a) {
