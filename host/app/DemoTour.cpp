@@ -32,7 +32,7 @@ namespace {
 constexpr double PositionTolerance = 0.02;
 constexpr double SizeTolerance = 0.02;
 constexpr double AngleTolerance = 0.1;  // degrees
-constexpr int TimeoutMs = 120000;
+constexpr int TimeoutSeconds = 120;
 
 struct Fit {
     const char* agent;
@@ -98,8 +98,8 @@ class Tour {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [this] { tick(); });
         poll.start(50);
-        QTimer::singleShot(TimeoutMs, [this] {
-            failures_ << QString("the tour did not finish within %1 s").arg(TimeoutMs / 1000);
+        QTimer::singleShot(TimeoutSeconds * 1000, [this] {
+            failures_ << QString("the tour did not finish within %1 s").arg(TimeoutSeconds);
             finish();
         });
         return QApplication::exec();
