@@ -181,6 +181,10 @@ int16_t InstructionExecutor::buildFromFeatures(std::string_view mnemonic, std::s
             return refuse(hoststatus::BadArgument, "\"FI\" takes two features and an axis.");
         axis = names.back();  // the signed working plane axis, not a feature
         names.pop_back();
+        if (axis.size() != 2 || (axis[0] != '+' && axis[0] != '-') ||
+            std::string_view("XYZ").find(axis[1]) == std::string_view::npos)
+            return refuse(hoststatus::BadArgument,
+                          "\"" + axis + "\" is no signed axis (+X, -Y, ...).");
     }
     if (names.size() != 2 || names[0].empty() || names[1].empty())
         return refuse(hoststatus::BadArgument, "The construction takes two features.");

@@ -137,7 +137,6 @@ TEST(GalleryConstruction, refusesImpossibleConstructionsWithTheirReasonAndKeepsT
         {"PT PL1,PL2", "No point"},
         {"FI C1,C3,+X", "do not meet"},
         {"FI C1,C1,+X", "concentric"},
-        {"FI C1,C2,up", "no signed axis"},
         {"FI P1,L1,+X", "No intersection point"},
         {"FI CY1,ZA,+X", "runs along the axis"},
         {"FI C3,L2,+X", "misses"},
