@@ -1,6 +1,7 @@
 #include "ScenarioRunner.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "agent/QuorbelClasses.h"
 #include "automation/ClassRegistry.h"
 #include "construct/SubDialogs.h"
+#include "services/HelpEngine.h"
 
 namespace quorbel {
 
@@ -65,6 +67,27 @@ QString knownAgents() {
     return names.join(", ");
 }
 
+// Writes each help opening into the transcript instead of showing a viewer.
+class TranscriptHelpEngine : public HelpEngine {
+  public:
+    explicit TranscriptHelpEngine(Transcript& transcript) : transcript_(transcript) {}
+    int32_t htmlHelp(void*, const std::string& helpFile, int32_t, int32_t contextId) override {
+        return record(helpFile, contextId);
+    }
+    int32_t classicHelp(void*, const std::string& helpFile, const std::string&,
+                        int32_t contextId) override {
+        return record(helpFile, contextId);
+    }
+
+  private:
+    int32_t record(const std::string& helpFile, int32_t contextId) {
+        transcript_.addHelp(QFileInfo(QString::fromStdString(helpFile)).fileName().toStdString(),
+                            contextId);
+        return 1;
+    }
+    Transcript& transcript_;
+};
+
 ReportOutcome outcomeOf(const ScenarioReport& report, std::weak_ptr<HostModel> model) {
     ReportOutcome outcome = report.outcome;
     if (!report.whileOpen.empty())
@@ -85,6 +108,10 @@ int RunScenario(const Scenario& scenario) {
     Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
     transcript.setProgramInformationFile(environment.programInformationFile());
 
+    SetHelpEngine(std::make_shared<TranscriptHelpEngine>(transcript));
+    struct RestoreHelpEngine {
+        ~RestoreHelpEngine() { SetHelpEngine(nullptr); }
+    } restoreHelpEngine;
     RegisterQuorbelClasses();
     auto host = std::make_unique<ReferenceHost>(model);
     if (!ClassRegistry::instance().isRegistered(scenario.progId))

@@ -60,9 +60,8 @@ bool tourRequested(int argc, char** argv) {
 
 int runDemo(const QString& tourFolder) {
     // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
-    // It installs a help file too: without one every construction would start with the
-    // missing-help message.
     Scenario settings;
+    settings.helpFiles.clear();
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
     ScenarioEnvironment environment(settings);
