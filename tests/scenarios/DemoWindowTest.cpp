@@ -24,6 +24,7 @@
 #include "agent/QuorbelClasses.h"
 #include "automation/AutomationError.h"
 #include "construct/ConstructionDialogs.h"
+#include "forms/modMessageBox.h"
 #include "services/modHelp.h"
 
 using namespace quorbel;
@@ -158,6 +159,9 @@ TEST_F(DemoTest, switchesReachTheAgentAsSessionProperties) {
     EXPECT_NE(std::find(answers.begin(), answers.end(),
                         "HostContext.SessionProperty(\"LARGEFORMAT\") -> False"),
               answers.end());
+    // A touch-screen session switches the process's message layout; the next agent sets it
+    // again from its own session, the test ends with it as it found it.
+    SetMessageTouchMode(false);
 }
 
 TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
