@@ -109,13 +109,6 @@ class Tour {
     bool idle() const { return window_.findChild<QPushButton*>("cmdProbe")->isEnabled(); }
 
     void tick() {
-        if (std::getenv("QUORBEL_TOUR_DEBUG")) {
-            QStringList open;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible())
-                    open << w->objectName() + "/" + w->metaObject()->className();
-            std::fprintf(stderr, "step %zu: %s\n", next_, qPrintable(open.join(", ")));
-        }
         // The action runs from a timer of its own: Qt never fires a timer again while its
         // handler runs, and an action may wait in a modal dialog's loop for the next steps.
         if (!acting_ && next_ < steps_.size() && steps_[next_].ready()) {

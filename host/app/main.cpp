@@ -60,8 +60,11 @@ bool tourRequested(int argc, char** argv) {
 
 int runDemo(const QString& tourFolder) {
     // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
+    // The tour has nobody to answer a message about missing help: its installation has help
+    // files, as a scenario's has.
     Scenario settings;
-    settings.helpFiles.clear();
+    if (tourFolder.isEmpty())
+        settings.helpFiles.clear();
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
     ScenarioEnvironment environment(settings);
