@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <numbers>
+
+#include "geometry/BestFit.h"
+#include "geometry/EigenVector.h"
+#include "geometry/FeatureShape.h"
 
 namespace quorbel {
 
@@ -23,20 +27,11 @@ const Entry Constructions[] = {
 };
 
 bool isRound(int16_t type) {
-    return type >= 4 && type <= 18;
+    return isCircle(type) || isSphere(type) || isCylinder(type) || isCone(type) || isEllipse(type);
 }
 
-double distance(const Vector3& a, const Vector3& b) {
-    double sum = 0;
-    for (int i = 0; i < 3; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(sum);
-}
-
-Vector3 centroid(const std::vector<Feature>& inputs) {
-    Vector3 c{0, 0, 0};
-    for (const Feature& f : inputs)
-        for (int i = 0; i < 3; ++i) c[i] += f.geometry.position[i] / double(inputs.size());
-    return c;
+double degrees(double radians) {
+    return radians * 180 / std::numbers::pi;
 }
 
 }  // namespace
@@ -48,45 +43,51 @@ std::optional<ConstructionKind> constructionFor(std::string_view mnemonic) {
     return std::nullopt;
 }
 
-Geometry constructGeometry(int16_t type, const std::vector<Feature>& inputs) {
-    Geometry g;
-    if (inputs.empty())
-        return g;
-    g.position = centroid(inputs);
-    g.thirdPosition = g.position;
-    g.direction = inputs.front().geometry.direction;
-    if (type == 20 && inputs.size() >= 2) {
-        g.diameter = distance(inputs[0].geometry.position, inputs[1].geometry.position);
-    } else if (isRound(type) && inputs.size() >= 2) {
-        double sum = 0, least = HUGE_VAL;
-        for (const Feature& f : inputs) {
-            double d = distance(f.geometry.position, g.position);
-            sum += d;
-            least = std::min(least, d);
-        }
-        g.diameter = 2 * sum / double(inputs.size());
-        g.diameter2 = 2 * least;
-    } else {
-        g.diameter = inputs.front().geometry.diameter;
-        g.diameter2 = inputs.front().geometry.diameter2;
+GeometryResult fitThrough(int16_t type, const std::vector<Feature>& inputs) {
+    PointSet points;
+    for (const Feature& f : inputs) points.push_back(toEigen(f.geometry.position));
+    switch (type) {
+        case 3:
+            return fitLine(points);
+        case 2:
+            return fitPlane(points);
+        case 4:
+            return fitCircle(points);
+        case 7:
+            return fitSphere(points);
+        case 10:
+            return fitCylinder(points);
+        case 13:
+            return fitCone(points);
+        case 16:
+            return fitEllipse(points);
+        default:
+            return GeometryResult::refusal("No fit builds this feature type.");
     }
-    return g;
 }
 
 void fillActuals(const Feature& feature, double (&actuals)[18]) {
     const Geometry& g = feature.geometry;
     std::fill(std::begin(actuals), std::end(actuals), 0.0);
+    actuals[0] = std::hypot(g.position[0], g.position[1]);
+    actuals[1] = degrees(std::atan2(g.position[1], g.position[0]));
     for (int i = 0; i < 3; ++i) {
         actuals[2 + i] = g.position[i];    // X, Y, Z
         actuals[14 + i] = g.direction[i];  // I, J, K
     }
     actuals[5] = g.diameter;
     actuals[6] = g.diameter / 2;
-    actuals[7] = g.offset;
-    if (feature.type >= 20 && feature.type <= 22)
-        actuals[8] = g.diameter;  // a width's distance
-    if (feature.type >= 16 && feature.type <= 18)
+    actuals[7] = isCone(feature.type) ? g.coneAngle : g.offset;
+    if (isWidth(feature.type))
+        actuals[8] = g.width;
+    if (isRound(feature.type))
+        actuals[12] = g.formError;
+    actuals[13] = g.formError;
+    if (isEllipse(feature.type))
         actuals[17] = g.diameter2;
+    for (double& v : actuals)
+        if (!std::isfinite(v))
+            v = 0;
 }
 
 }  // namespace quorbel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Feature.h"
+#include "geometry/GeometryResult.h"
 
 namespace quorbel {
 
@@ -20,12 +21,15 @@ struct ConstructionKind {
 // The construction an instruction mnemonic ("BS", "PT", "KK" ...) names, or nothing.
 std::optional<ConstructionKind> constructionFor(std::string_view mnemonic);
 
-// A plain estimate of the new feature's geometry from its inputs: the centre is the inputs'
-// centroid, the direction the first input's, and round features get twice the mean distance of
-// the inputs from the centre as diameter. Enough to give reports plausible numbers.
-Geometry constructGeometry(int16_t type, const std::vector<Feature>& inputs);
+// The best fit of the type through the inputs' positions (the centres of circles, spheres and
+// ellipses, as the host's buffer holds them).
+GeometryResult fitThrough(int16_t type, const std::vector<Feature>& inputs);
 
-// The actual values (value column 0, by DA index) the host reports for a feature.
+// The actual values (value column 0, by DA index) the host reports for a feature: polar
+// radius and angle in the XY plane (0, 1), X, Y, Z (2 to 4), diameter and radius (5, 6), the
+// cone angle of a cone or else the offset (7), a width (8), the form error as roundness (12,
+// round features) and form (13), I, J, K (14 to 16), an ellipse's second diameter (17).
+// Values that are not finite are reported as 0, never as NaN.
 void fillActuals(const Feature& feature, double (&actuals)[18]);
 
 }  // namespace quorbel

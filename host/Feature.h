@@ -8,8 +8,8 @@ namespace quorbel {
 
 using Vector3 = std::array<double, 3>;
 
-// The little geometry the reference host keeps per feature: enough to fill the report table's
-// actual values and the feature library's answers, not a measuring model.
+// The geometry the reference host keeps per feature: what its constructions compute, the report
+// table's actual values and the feature library's answers are made from it.
 struct Geometry {
     Vector3 position{0, 0, 0};
     Vector3 thirdPosition{0, 0, 0};  // the far end of a step cylinder
@@ -17,6 +17,9 @@ struct Geometry {
     double diameter = 0;
     double diameter2 = 0;
     double offset = 0;
+    double coneAngle = 0;  // a cone's full angle, in degrees
+    double width = 0;      // a width's distance
+    double formError = 0;  // range of the fitted points' distances from the shape
 };
 
 // One feature of the host's feature list.

@@ -72,7 +72,7 @@ Variant HostContext::commandPost(std::span<Variant> args) {
     int32_t id = m.nextCommandId++;
 
     int16_t status = InstructionExecutor(m).run(text, index);
-    m.posted.push_back({index, text, ack, errorCheck, id, status});
+    m.posted.push_back({index, text, ack, errorCheck, id, status, m.statusReason});
 
     for (const HostCallRule& rule : m.hostCallsAfter(text, index))
         callAgentLater(model_, rule.member, {}, rule.delayMs);

@@ -27,6 +27,7 @@ constexpr int16_t NothingToStore = 4;   // "SF", "ID" or "RP" without a feature 
 constexpr int16_t NameInUse = 5;        // "SF" with the name of an existing feature
 constexpr int16_t MeasureFailed = 6;    // "AG" whose measuring agent did not measure
 constexpr int16_t UnknownInstruction = 7;
+constexpr int16_t Impossible = 8;  // the inputs admit no such feature (parallel lines ...)
 }  // namespace hoststatus
 
 // What one CommandPost received and what became of it.
@@ -37,6 +38,7 @@ struct PostedInstruction {
     bool errorCheck = false;
     int32_t id = 0;      // the identifier CommandPost returned
     int16_t status = 0;  // S0 after it
+    std::string reason;  // why the host refused it; empty on success
 };
 
 // The reference host's state: its configuration, the data the instructions change, the agent it
@@ -52,7 +54,8 @@ class HostModel {
     ReportTable report;
     FeatureLibraryValues featureLibrary;
     int16_t s0 = 0;
-    int16_t s4 = 1;  // type code of the feature computed last
+    std::string statusReason;  // why the last instruction was refused; empty on success
+    int16_t s4 = 1;            // type code of the feature computed last
     int16_t lastSequenceNumber = 0;
     std::vector<std::string> internalBuffer;  // names gathered by "BM INTERNAL,"
     bool compensation = true;                 // switched by "CM OFF" / "CM ON"

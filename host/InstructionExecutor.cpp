@@ -1,8 +1,12 @@
 #include "InstructionExecutor.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Construction.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
+#include "geometry/GalleryConstruction.h"
 
 namespace quorbel {
 
@@ -55,14 +59,45 @@ bool splitInstruction(std::string_view text, std::string_view& mnemonic, std::st
 
 }  // namespace
 
+std::string describeStatus(int16_t status) {
+    switch (status) {
+        case hoststatus::Ok:
+            return "";
+        case hoststatus::UnknownFeature:
+            return "A named feature does not exist.";
+        case hoststatus::BadArgument:
+            return "The instruction's arguments cannot be read.";
+        case hoststatus::NotEnoughInputs:
+            return "The fit has too few features.";
+        case hoststatus::NothingToStore:
+            return "There is no feature to apply this to.";
+        case hoststatus::NameInUse:
+            return "A feature of that name exists already.";
+        case hoststatus::MeasureFailed:
+            return "The measurement failed.";
+        case hoststatus::UnknownInstruction:
+            return "The host does not know this instruction.";
+        case hoststatus::Impossible:
+            return "The inputs admit no such feature.";
+        default:
+            return "Error " + std::to_string(status) + ".";
+    }
+}
+
 int16_t InstructionExecutor::run(std::string_view text, int postIndex) {
+    model_.statusReason.clear();
     std::optional<int16_t> configured = model_.configuredStatus(text, postIndex);
     if (configured && *configured != hoststatus::Ok) {
         model_.s0 = *configured;  // refused: no effect
+        model_.statusReason = "Refused by the host's configuration.";
         return model_.s0;
     }
     int16_t status = execute(text);
     model_.s0 = configured ? hoststatus::Ok : status;
+    if (model_.s0 == hoststatus::Ok)
+        model_.statusReason.clear();
+    else if (model_.statusReason.empty())
+        model_.statusReason = describeStatus(model_.s0);
     return model_.s0;
 }
 
@@ -126,55 +161,63 @@ int16_t InstructionExecutor::setCompensation(std::string_view args) {
 int16_t InstructionExecutor::buildFromBuffer(std::string_view mnemonic, std::string_view args) {
     // "BI INTERNAL,PLNE" carries a qualifier after the buffer's name.
     if (splitArgs(args).front() != "INTERNAL")
-        return hoststatus::BadArgument;
+        return refuse(hoststatus::BadArgument, "The fit names no internal buffer.");
     ConstructionKind kind = *constructionFor(mnemonic);
     std::vector<Feature> inputs;
     if (!collect(model_.internalBuffer, inputs))
         return hoststatus::UnknownFeature;
     if (static_cast<int>(inputs.size()) < kind.minimumInputs)
-        return hoststatus::NotEnoughInputs;
-    construct(kind.type, constructGeometry(kind.type, inputs));
-    return hoststatus::Ok;
+        return refuse(hoststatus::NotEnoughInputs,
+                      "The fit needs at least " + std::to_string(kind.minimumInputs) +
+                          " features; the buffer holds " + std::to_string(inputs.size()) + ".");
+    return construct(kind.type, fitThrough(kind.type, inputs));
 }
 
 int16_t InstructionExecutor::buildFromFeatures(std::string_view mnemonic, std::string_view args) {
     std::vector<std::string> names = splitArgs(args);
-    if (mnemonic == "FI" && names.size() == 3)
-        names.pop_back();  // the working plane axis, not a feature
+    std::string axis;
+    if (mnemonic == "FI") {
+        if (names.size() != 3)
+            return refuse(hoststatus::BadArgument, "\"FI\" takes two features and an axis.");
+        axis = names.back();  // the signed working plane axis, not a feature
+        names.pop_back();
+        if (axis.size() != 2 || (axis[0] != '+' && axis[0] != '-') ||
+            std::string_view("XYZ").find(axis[1]) == std::string_view::npos)
+            return refuse(hoststatus::BadArgument,
+                          "\"" + axis + "\" is no signed axis (+X, -Y, ...).");
+    }
     if (names.size() != 2 || names[0].empty() || names[1].empty())
-        return hoststatus::BadArgument;
+        return refuse(hoststatus::BadArgument, "The construction takes two features.");
     std::vector<Feature> inputs;
     if (!collect(names, inputs))
         return hoststatus::UnknownFeature;
     int16_t type = constructionFor(mnemonic)->type;
-    construct(type, constructGeometry(type, inputs));
-    return hoststatus::Ok;
+    return construct(type, constructFromPair(mnemonic, inputs[0], inputs[1], axis));
 }
 
 // "KK R,v,F" radius, "KK O,v,F" distance from apex or centre, "KK I,plane,F" intersection,
 // "KK axis,v,F" distance along an axis.
 int16_t InstructionExecutor::buildCircleOn(std::string_view args) {
     std::vector<std::string> parts = splitArgs(args);
-    if (parts.size() != 3 || parts[0].empty())
-        return hoststatus::BadArgument;
+    static const std::string Methods[] = {"R", "O", "I", "X", "Y", "Z"};
+    if (parts.size() != 3 ||
+        std::find(std::begin(Methods), std::end(Methods), parts[0]) == std::end(Methods))
+        return refuse(hoststatus::BadArgument,
+                      "\"KK\" takes R, O, I, X, Y or Z, a value or plane, and a feature.");
     const std::string& how = parts[0];
     std::vector<std::string> names{parts[2]};
     double value = 0;
     if (how == "I")
         names.insert(names.begin(), parts[1]);
     else if (!parseNumber(parts[1], value))
-        return hoststatus::BadArgument;
+        return refuse(hoststatus::BadArgument, "\"" + parts[1] + "\" is no number.");
     std::vector<Feature> inputs;
     if (!collect(names, inputs))
         return hoststatus::UnknownFeature;
-    const Feature& base = inputs.back();
-    Geometry g = base.geometry;
-    if (how == "R")
-        g.diameter = 2 * value;
-    else if (how != "I")
-        g.offset = value;
-    construct(4, g);
-    return hoststatus::Ok;
+    if (how == "I" && inputs.front().type != 2)
+        return refuse(hoststatus::Impossible, inputs.front().name + " is no plane.");
+    return construct(4,
+                     circleOn(how, value, how == "I" ? &inputs.front() : nullptr, inputs.back()));
 }
 
 int16_t InstructionExecutor::storeFeature(std::string_view args) {
@@ -251,17 +294,45 @@ int16_t InstructionExecutor::measure(std::string_view args) {
 }
 
 bool InstructionExecutor::collect(const std::vector<std::string>& names,
-                                  std::vector<Feature>& out) const {
+                                  std::vector<Feature>& out) {
     for (const std::string& name : names) {
         std::optional<Feature> f = model_.findFeature(name);
-        if (!f)
+        if (!f) {
+            refuse(hoststatus::UnknownFeature, "The host has no feature " + name + ".");
             return false;
+        }
         out.push_back(*f);
     }
     return true;
 }
 
-void InstructionExecutor::construct(int16_t type, const Geometry& geometry) {
+int16_t InstructionExecutor::refuse(int16_t status, std::string reason) {
+    model_.statusReason = std::move(reason);
+    return status;
+}
+
+// A computed feature must be finite throughout: the report table never shows a NaN.
+static bool finite(const Geometry& g) {
+    const double values[] = {g.position[0],      g.position[1],
+                             g.position[2],      g.thirdPosition[0],
+                             g.thirdPosition[1], g.thirdPosition[2],
+                             g.direction[0],     g.direction[1],
+                             g.direction[2],     g.diameter,
+                             g.diameter2,        g.offset,
+                             g.coneAngle,        g.width,
+                             g.formError};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+int16_t InstructionExecutor::construct(int16_t type, const GeometryResult& result) {
+    if (!result.ok)
+        return refuse(hoststatus::Impossible, result.reason);
+    if (!finite(result.geometry))
+        return refuse(hoststatus::Impossible, "The inputs gave no finite result.");
+    const Geometry& geometry = result.geometry;
     Feature f;
     f.type = type;
     f.geometry = geometry;
@@ -284,6 +355,7 @@ void InstructionExecutor::construct(int16_t type, const Geometry& geometry) {
 
     model_.s4 = type;
     model_.pending = std::move(f);
+    return hoststatus::Ok;
 }
 
 }  // namespace quorbel

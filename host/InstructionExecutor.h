@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HostModel.h"
+#include "geometry/GeometryResult.h"
 
 namespace quorbel {
 
@@ -13,6 +14,9 @@ namespace quorbel {
 // "BM INTERNAL,", "CM OFF"), the constructions, "SF " storing the new feature, "AG "
 // measuring through the measuring agent, the report instructions "DT ", "FM 0,", "DV ", "ID ",
 // "RP ". Anything else is recorded as unknown.
+// A short text for a host status, for refusals that carry no reason of their own.
+std::string describeStatus(int16_t status);
+
 class InstructionExecutor {
   public:
     explicit InstructionExecutor(HostModel& model) : model_(model) {}
@@ -38,10 +42,13 @@ class InstructionExecutor {
     int16_t annotateStored(std::string_view mnemonic, std::string_view args);
     int16_t measure(std::string_view args);
 
-    // Looks up input features by name; false when one does not exist.
-    bool collect(const std::vector<std::string>& names, std::vector<Feature>& out) const;
-    // Makes the constructed feature the pending one, as the report and feature library see it.
-    void construct(int16_t type, const Geometry& geometry);
+    // Looks up input features by name; false (with the reason) when one does not exist.
+    bool collect(const std::vector<std::string>& names, std::vector<Feature>& out);
+    // Makes the constructed feature the pending one, as the report and feature library see it,
+    // or refuses it with the reason the construction gave.
+    int16_t construct(int16_t type, const GeometryResult& result);
+    // Leaves the reason for a refusal in the model and returns the status.
+    int16_t refuse(int16_t status, std::string reason);
 
     HostModel& model_;
 };

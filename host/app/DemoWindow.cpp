@@ -1,21 +1,29 @@
 #include "DemoWindow.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
 
-#include "SamplePart.h"
 #include "ScriptedReport.h"
 #include "automation/AutomationError.h"
 #include "construct/ConstructionDialogs.h"
 #include "construct/SubDialogs.h"
+#include "select/FeatureIcons.h"
+#include "select/modFeatureTypes.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 
@@ -23,8 +31,37 @@ namespace {
 
 constexpr int WatchMilliseconds = 100;
 
-// How the host names the feature types it shows, and the prefix of the names it proposes.
+// The constructions in the order an operator thinks of them: the basic elements, then the
+// round ones, then the width; each with the catalogue's type code for its icon.
+struct Offer {
+    const char* className;
+    const char* label;
+    int16_t type;
+};
+const Offer Offers[] = {
+    {"PointAgent", "Point", 1},        {"LineAgent", "Line", 3},
+    {"PlaneAgent", "Plane", 2},        {"CircleAgent", "Circle", 4},
+    {"EllipseAgent", "Ellipse", 16},   {"SphereAgent", "Sphere", 7},
+    {"CylinderAgent", "Cylinder", 10}, {"ConeAgent", "Cone", 13},
+    {"WidthAgent", "Width", 20},
+};
+
+const Offer* offerFor(const std::string& className) {
+    for (const Offer& o : Offers)
+        if (className == o.className)
+            return &o;
+    return nullptr;
+}
+
+// The catalogue's name of a type in the current language, or an English one before the
+// string tables are loaded.
 QString typeName(int16_t type) {
+    try {
+        std::string name = GetResString(FeatureTypeNameId(type));
+        if (!name.empty())
+            return QString::fromStdString(name);
+    } catch (const AutomationError&) {
+    }
     static const std::map<int16_t, const char*> names{
         {1, "Point"},     {2, "Plane"}, {3, "Line"},     {4, "Circle"}, {7, "Sphere"},
         {10, "Cylinder"}, {13, "Cone"}, {16, "Ellipse"}, {20, "Width"}};
@@ -41,56 +78,44 @@ std::string namePrefix(const std::string& className) {
     return it == prefixes.end() ? "F" : it->second;
 }
 
+QString number(double v, int decimals = 4) {
+    return QString::number(v, 'f', decimals);
+}
+
+// The size that matters for the feature's kind: diameter, cone angle, width or axes.
+QString sizeText(const Feature& f) {
+    const Geometry& g = f.geometry;
+    if (f.type >= 13 && f.type <= 15)
+        return number(g.coneAngle, 3) + "\u00b0";
+    if (f.type >= 16 && f.type <= 18)
+        return "\u2300 " + number(g.diameter) + " \u00d7 " + number(g.diameter2);
+    if (f.type >= 20 && f.type <= 22)
+        return "W " + number(g.width);
+    if (f.type >= 4 && f.type <= 12)
+        return "\u2300 " + number(g.diameter);
+    return {};
+}
+
 QString buttonText(const AgentClass& c) {
-    QString name = QString::fromStdString(c.className);
-    name.chop(5);  // "Agent"
-    return name;
+    const Offer* o = offerFor(c.className);
+    return o ? QString(o->label) : QString::fromStdString(c.className);
 }
 
 }  // namespace
 
-DemoWindow::DemoWindow() : model_(std::make_shared<HostModel>(SamplePartConfig())) {
+DemoWindow::DemoWindow(const QString& settingsFile)
+    : settingsFile_(settingsFile), model_(std::make_shared<HostModel>(part_.config())) {
     setObjectName("DemoWindow");
     setWindowTitle("Quorbel reference host");
     host_ = std::make_unique<ReferenceHost>(model_);
 
-    auto* partBox = new QGroupBox("Sample part (newest first)");
-    features_ = new QTreeWidget;
-    features_->setObjectName("lvFeatures");
-    features_->setHeaderLabels({"Feature", "Type"});
-    features_->setRootIsDecorated(false);
-    features_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    (new QVBoxLayout(partBox))->addWidget(features_);
-
-    auto* constructBox = new QGroupBox("Construct");
-    auto* constructLayout = new QVBoxLayout(constructBox);
-    for (const AgentClass& c : agentClasses()) {
-        auto* button = new QPushButton(buttonText(c));
-        button->setObjectName(QString::fromStdString("cmd" + c.className));
-        connect(button, &QPushButton::clicked, this, [this, c] { construct(c); });
-        constructLayout->addWidget(button);
-        buttons_.push_back(button);
-    }
-    constructLayout->addStretch();
-
-    auto* outputBox = new QGroupBox("Instructions of the last construction");
-    output_ = new QPlainTextEdit;
-    output_->setObjectName("txtInstructions");
-    output_->setReadOnly(true);
-    output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    output_->setMinimumWidth(420);
-    output_->setPlainText(
-        "Choose a construction. Its dialog opens with the newest suitable "
-        "features of the sample part; press OK to construct.");
-    (new QVBoxLayout(outputBox))->addWidget(output_);
-
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(buildPartPanel(), 6);
+    columns->addWidget(buildConstructPanel(), 1);
+    columns->addWidget(buildOutputPanel(), 3);
     status_ = new QLabel("Ready.");
     status_->setObjectName("lblStatus");
-
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(partBox, 2);
-    columns->addWidget(constructBox, 1);
-    columns->addWidget(outputBox, 4);
+    status_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(status_);
@@ -99,10 +124,16 @@ DemoWindow::DemoWindow() : model_(std::make_shared<HostModel>(SamplePartConfig()
     connect(&watch_, &QTimer::timeout, this, [this] { watchAgent(); });
     installReportStandInIfNeeded();
     showFeatures();
-    resize(960, 480);
+    resize(1360, 660);
+    const QSettings settings = settingsFile_.isEmpty()
+                                   ? QSettings("Quorbel", "quorbel-host")
+                                   : QSettings(settingsFile_, QSettings::IniFormat);
+    if (settings.contains("DemoWindow/size"))
+        resize(settings.value("DemoWindow/size").toSize());
 }
 
 DemoWindow::~DemoWindow() {
+    saveSize();
     if (host_ && host_->agent()) {
         try {
             host_->callAgent("Terminate");
@@ -110,6 +141,101 @@ DemoWindow::~DemoWindow() {
         }
     }
     SetInspectionReportFactory(nullptr);
+}
+
+void DemoWindow::closeEvent(QCloseEvent* event) {
+    saveSize();
+    QWidget::closeEvent(event);
+}
+
+void DemoWindow::saveSize() const {
+    QSettings settings = settingsFile_.isEmpty() ? QSettings("Quorbel", "quorbel-host")
+                                                 : QSettings(settingsFile_, QSettings::IniFormat);
+    settings.setValue("DemoWindow/size", size());
+}
+
+QWidget* DemoWindow::buildPartPanel() {
+    auto* box = new QGroupBox("Sample part (newest first)");
+    features_ = new QTreeWidget;
+    features_->setObjectName("lvFeatures");
+    features_->setHeaderLabels({"Feature", "Type", "X", "Y", "Z", "Size", "I", "J", "K", "Form"});
+    features_->setRootIsDecorated(false);
+    features_->setAlternatingRowColors(true);
+    features_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    element_ = new QComboBox;
+    element_->setObjectName("cboElement");
+    for (const PartElement& e : SamplePart::elements())
+        element_->addItem(QString::fromStdString(e.name));
+    probe_ = new QPushButton("Probe points");
+    probe_->setObjectName("cmdProbe");
+    probe_->setToolTip("Measures new points on the chosen element of the part, with probe noise");
+    connect(probe_, &QPushButton::clicked, this, [this] { probe(); });
+    auto* probeRow = new QHBoxLayout;
+    probeRow->addWidget(new QLabel("Probe:"));
+    probeRow->addWidget(element_, 1);
+    probeRow->addWidget(probe_);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(features_);
+    layout->addLayout(probeRow);
+    return box;
+}
+
+QWidget* DemoWindow::buildConstructPanel() {
+    auto* box = new QGroupBox("Construct");
+    auto* layout = new QVBoxLayout(box);
+    for (const Offer& o : Offers) {
+        for (const AgentClass& c : agentClasses()) {
+            if (c.className != o.className)
+                continue;
+            auto* button = new QPushButton(FeatureIcon("G" + std::to_string(o.type)), o.label);
+            button->setObjectName(QString::fromStdString("cmd" + c.className));
+            button->setIconSize(QSize(24, 24));
+            button->setStyleSheet("text-align: left; padding: 4px 8px;");
+            connect(button, &QPushButton::clicked, this, [this, c] { construct(c); });
+            layout->addWidget(button);
+            buttons_.push_back(button);
+        }
+    }
+    layout->addSpacing(12);
+    touchScreen_ = new QCheckBox("Touch screen");
+    touchScreen_->setObjectName("chkTouchScreen");
+    largeFormat_ = new QCheckBox("Large format");
+    largeFormat_->setObjectName("chkLargeFormat");
+    for (QCheckBox* c : {touchScreen_, largeFormat_}) {
+        c->setToolTip("What the host's session property tells the next construction");
+        layout->addWidget(c);
+    }
+    layout->addStretch();
+    return box;
+}
+
+QWidget* DemoWindow::buildOutputPanel() {
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName("tabOutput");
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    output_ = new QPlainTextEdit;
+    output_->setObjectName("txtInstructions");
+    output_->setReadOnly(true);
+    output_->setFont(fixed);
+    output_->setPlainText(
+        "Choose a construction. Its dialog opens with the newest suitable features of the "
+        "sample part; press OK to construct. Probe an element first to have fresh points on "
+        "it, and choose them all in the feature selection for an accurate fit.");
+    program_ = new QPlainTextEdit;
+    program_->setObjectName("txtProgram");
+    program_->setReadOnly(true);
+    program_->setFont(fixed);
+    log_ = new QTreeWidget;
+    log_->setObjectName("lvLog");
+    log_->setHeaderLabels({"#", "Instruction", "S0", "Reason"});
+    log_->setRootIsDecorated(false);
+    log_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tabs_->addTab(output_, "Last construction");
+    tabs_->addTab(program_, "Part program");
+    tabs_->addTab(log_, "Instruction log");
+    return tabs_;
 }
 
 // Until the inspection report dialog exists, a stand-in names the new feature as the host
@@ -139,19 +265,89 @@ std::string DemoWindow::nextFeatureName() const {
 
 void DemoWindow::showFeatures() {
     features_->clear();
-    for (const Feature& f : model_->features)
-        new QTreeWidgetItem(features_, {QString::fromStdString(f.name),
-                                        QString("%1 (%2)").arg(typeName(f.type)).arg(f.type)});
+    for (const Feature& f : model_->features) {
+        const Geometry& g = f.geometry;
+        const bool hasDirection = f.type != 1;
+        auto* item = new QTreeWidgetItem(
+            features_, {QString::fromStdString(f.name), typeName(f.type), number(g.position[0]),
+                        number(g.position[1]), number(g.position[2]), sizeText(f),
+                        hasDirection ? number(g.direction[0]) : QString(),
+                        hasDirection ? number(g.direction[1]) : QString(),
+                        hasDirection ? number(g.direction[2]) : QString(),
+                        f.type != 1 ? number(g.formError) : QString()});
+        item->setIcon(0, FeatureIcon(ListImageKey(f.type)));
+        for (int c = 2; c < features_->columnCount(); ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void DemoWindow::showProgramAndLog() {
+    QStringList program;
+    for (size_t a = 0; a < model_->accumulators.size(); ++a) {
+        const std::vector<Variant>& list = model_->accumulators[a];
+        program << QString("; instruction list %1").arg(a + 1);
+        for (size_t i = 2; i < list.size(); ++i)
+            program << QString::fromStdString(list[i].toString());
+    }
+    program_->setPlainText(program.isEmpty() ? "No instruction list has been handed over yet."
+                                             : program.join('\n'));
+    for (size_t i = postsShown_; i < model_->posted.size(); ++i) {
+        const PostedInstruction& p = model_->posted[i];
+        auto* item = new QTreeWidgetItem(
+            log_, {QString::number(p.index + 1), QString::fromStdString(p.text),
+                   QString::number(p.status), QString::fromStdString(p.reason)});
+        if (p.status != 0)
+            for (int c = 0; c < log_->columnCount(); ++c) item->setForeground(c, Qt::darkRed);
+        log_->scrollToItem(item);
+    }
+    postsShown_ = model_->posted.size();
+}
+
+// A refusal shows while the construction dialog is open again, so that the operator knows
+// what to change.
+void DemoWindow::showLastRefusal() {
+    for (size_t i = model_->posted.size(); i > firstPosted_; --i) {
+        const PostedInstruction& p = model_->posted[i - 1];
+        if (p.status != 0) {
+            status_->setText(QString("The host refused \"%1\" (S0 = %2): %3")
+                                 .arg(QString::fromStdString(p.text))
+                                 .arg(p.status)
+                                 .arg(QString::fromStdString(p.reason)));
+            return;
+        }
+    }
 }
 
 void DemoWindow::setButtonsEnabled(bool enabled) {
     for (QPushButton* b : buttons_) b->setEnabled(enabled);
+    probe_->setEnabled(enabled);
+}
+
+void DemoWindow::probe() {
+    const PartElement* e = SamplePart::element(element_->currentText().toStdString());
+    if (!e)
+        return;
+    std::vector<Feature> points = part_.probe(
+        *e, [this](const std::string& name) { return model_->findFeature(name).has_value(); });
+    lastProbed_.clear();
+    for (Feature& f : points) {
+        lastProbed_.push_back(f.name);
+        model_->addFeature(std::move(f));
+    }
+    showFeatures();
+    status_->setText(QString("Probed %1 points on the %2: %3 to %4.")
+                         .arg(lastProbed_.size())
+                         .arg(QString::fromStdString(e->name).toLower())
+                         .arg(QString::fromStdString(lastProbed_.front()))
+                         .arg(QString::fromStdString(lastProbed_.back())));
 }
 
 void DemoWindow::construct(const AgentClass& agentClass) {
     running_ = agentClass;
     firstPosted_ = model_->posted.size();
     firstAccumulator_ = model_->accumulators.size();
+    model_->config.sessionProperties["TOUCHSCREEN"] = touchScreen_->isChecked();
+    model_->config.sessionProperties["LARGEFORMAT"] = largeFormat_->isChecked();
     setButtonsEnabled(false);
     const QString name = buttonText(agentClass);
     status_->setText(name + ": the construction dialog is open.");
@@ -177,6 +373,7 @@ void DemoWindow::construct(const AgentClass& agentClass) {
                       .arg(name.toLower(), QString::fromStdString(agentClass.formName));
     }
     output_->setPlainText(why);
+    tabs_->setCurrentWidget(output_);
     status_->setText("Ready.");
     if (host_->agent()) {
         try {
@@ -190,8 +387,12 @@ void DemoWindow::construct(const AgentClass& agentClass) {
 }
 
 // The host answers AgentComplete with Terminate; once the agent has let go of the host the
-// construction is over.
+// construction is over. Meanwhile the log follows the instructions as they arrive.
 void DemoWindow::watchAgent() {
+    if (model_->posted.size() != postsShown_) {
+        showProgramAndLog();
+        showLastRefusal();
+    }
     DispatchPtr agent = host_->agent();
     if (agent && agent->get("Context").hasObject())
         return;
@@ -208,10 +409,14 @@ void DemoWindow::finishConstruction() {
         lines << "  none";
     for (size_t i = firstPosted_; i < model_->posted.size(); ++i) {
         const PostedInstruction& p = model_->posted[i];
-        lines << QString("  %1   S0=%2").arg(QString::fromStdString(p.text)).arg(p.status);
+        QString line = QString("  %1   S0=%2").arg(QString::fromStdString(p.text)).arg(p.status);
+        if (!p.reason.empty())
+            line += "   " + QString::fromStdString(p.reason);
+        lines << line;
     }
     lines << "";
-    if (model_->accumulators.size() > firstAccumulator_) {
+    const bool handedOver = model_->accumulators.size() > firstAccumulator_;
+    if (handedOver) {
         lines << "Instruction list handed over (InstructionAccumulator):";
         const std::vector<Variant>& acc = model_->accumulators.back();
         for (size_t i = 0; i < acc.size(); ++i)
@@ -224,10 +429,21 @@ void DemoWindow::finishConstruction() {
               << "The inspection report dialog is not part of this build yet: a stand-in "
                  "named the feature and added no report instructions.";
     output_->setPlainText(lines.join('\n'));
+    tabs_->setCurrentWidget(output_);
     host_->releaseAgent();
     running_.reset();
     showFeatures();
-    status_->setText("Ready.");
+    showProgramAndLog();
+    if (handedOver && !model_->features.empty()) {
+        const Feature& f = model_->features.front();
+        status_->setText(QString("Constructed %1: %2 at (%3, %4, %5) %6.")
+                             .arg(QString::fromStdString(f.name), typeName(f.type).toLower(),
+                                  number(f.geometry.position[0]), number(f.geometry.position[1]),
+                                  number(f.geometry.position[2]), sizeText(f)));
+    } else {
+        status_->setText("Ready.");
+        showLastRefusal();
+    }
     setButtonsEnabled(true);
 }
 

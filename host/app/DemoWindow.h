@@ -1,41 +1,73 @@
 #pragma once
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "ReferenceHost.h"
+#include "SamplePart.h"
 #include "agent/AgentClasses.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 
 namespace quorbel {
 
-// The reference host as a small program: it offers the nine constructions on a sample part,
-// starts the agent the operator picks, and shows the instructions the agent sent and the
-// instruction list it handed over. One construction runs at a time.
+// The reference host as a small construction tool: the sample part's features with their
+// geometry, probing of the part's elements, the nine constructions, the touch-screen and
+// large-format switches the agents read, the part program (every instruction list handed
+// over, in order) and the host's instruction log with each status and reason. One
+// construction runs at a time. The window keeps its size in the settings file it is given
+// (the user's quorbel-host settings when none is).
 class DemoWindow : public QWidget {
   public:
-    DemoWindow();
+    explicit DemoWindow(const QString& settingsFile = {});
     ~DemoWindow() override;
 
+    std::shared_ptr<HostModel> model() const { return model_; }
+    // The points the last probing added, oldest first.
+    const std::vector<std::string>& lastProbed() const { return lastProbed_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    QWidget* buildPartPanel();
+    QWidget* buildConstructPanel();
+    QWidget* buildOutputPanel();
     void construct(const AgentClass& agentClass);
+    void probe();
     void watchAgent();
     void finishConstruction();
     void showFeatures();
+    void showProgramAndLog();
+    void showLastRefusal();
     void setButtonsEnabled(bool enabled);
     void installReportStandInIfNeeded();
+    void saveSize() const;
     std::string nextFeatureName() const;
 
+    QString settingsFile_;
+    SamplePart part_;  // before the model, which starts from its measurement
     std::shared_ptr<HostModel> model_;
     std::unique_ptr<ReferenceHost> host_;
+    std::vector<std::string> lastProbed_;
     QTreeWidget* features_;
+    QComboBox* element_;
+    QPushButton* probe_;
+    QCheckBox* touchScreen_;
+    QCheckBox* largeFormat_;
+    QTabWidget* tabs_;
     QPlainTextEdit* output_;
+    QPlainTextEdit* program_;
+    QTreeWidget* log_;
     QLabel* status_;
     std::vector<QPushButton*> buttons_;
     QTimer watch_;
@@ -44,6 +76,7 @@ class DemoWindow : public QWidget {
     std::optional<AgentClass> running_;
     size_t firstPosted_ = 0;
     size_t firstAccumulator_ = 0;
+    size_t postsShown_ = 0;
     bool reportStandIn_ = false;
 };
 

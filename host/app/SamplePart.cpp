@@ -1,41 +1,151 @@
 #include "SamplePart.h"
 
+#include <numbers>
+#include <set>
+
+#include "Construction.h"
+#include "geometry/EigenVector.h"
+#include "geometry/GalleryConstruction.h"
+
 namespace quorbel {
 
 namespace {
 
-Feature feature(const char* name, int16_t type, Vector3 position, Vector3 direction = {0, 0, 1},
-                double diameter = 0) {
+using Eigen::Vector3d;
+constexpr double Pi = std::numbers::pi;
+constexpr int16_t Point = 1, Plane = 2, Line = 3, Circle = 4, Sphere = 7, Cylinder = 10, Cone = 13,
+                  Ellipse = 16, Width = 20;
+
+Geometry shape(Vector3 position, Vector3 direction, double diameter = 0, double diameter2 = 0,
+               double coneAngle = 0) {
+    Geometry g;
+    g.position = position;
+    g.thirdPosition = position;
+    g.direction = direction;
+    g.diameter = diameter;
+    g.diameter2 = diameter2;
+    g.coneAngle = coneAngle;
+    return g;
+}
+
+// Everything below is in mm, with the origin at the block's front left bottom corner.
+std::vector<PartElement> makeElements() {
+    return {
+        {"Dome", Sphere, shape({60, 40, 22}, {0, 0, 1}, 30),
+         [](Sampler& s) {
+             return s.sphere({60, 40, 22}, 15, {0, 0, 1}, 0.9, 8);
+         }},
+        {"Boss", Cylinder, shape({95, 20, 37.5}, {0, 0, 1}, 20),
+         [](Sampler& s) {
+             return s.cylinder({95, 20, 32}, {0, 0, 1}, 10, 0, 11, 3, 4);
+         }},
+        {"Cone seat", Cone, shape({95, 60, 20}, {0, 0, 1}, 0, 0, 90),
+         [](Sampler& s) {
+             return s.cone({95, 60, 20}, {0, 0, 1}, Pi / 2, 4, 9, 3, 4);
+         }},
+        {"Pocket", Ellipse, shape({22, 62, 30}, {0, 0, 1}, 24, 14),
+         [](Sampler& s) {
+             return s.ellipse({22, 62, 30}, {0, 0, 1}, {1, 0, 0}, 12, 7, 8);
+         }},
+        {"Bore 1", Circle, shape({25, 20, 25}, {0, 0, 1}, 12),
+         [](Sampler& s) {
+             return s.circle({25, 20, 25}, {0, 0, 1}, 6, 8);
+         }},
+        {"Top face", Plane, shape({60, 40, 30}, {0, 0, 1}),
+         [](Sampler& s) {
+             return s.plane({60, 40, 30}, {0, 0, 1}, 20, 6);
+         }},
+        {"Front edge", Line, shape({10, 0, 20}, {1, 0, 0}),
+         [](Sampler& s) {
+             return s.line({10, 0, 20}, {1, 0, 0}, 100, 5);
+         }},
+    };
+}
+
+Feature named(std::string name, int16_t type, Geometry g) {
     Feature f;
-    f.name = name;
+    f.name = std::move(name);
     f.type = type;
-    f.geometry.position = position;
-    f.geometry.direction = direction;
-    f.geometry.diameter = diameter;
+    f.geometry = g;
     return f;
+}
+
+// A feature measured by probing a shape and fitting the points, as the host's own measuring
+// would give it.
+Feature measured(std::string name, int16_t type, const PointSet& points) {
+    std::vector<Feature> inputs;
+    for (const Vector3d& p : points)
+        inputs.push_back(named("", Point, shape(fromEigen(p), {0, 0, 1})));
+    return named(std::move(name), type, fitThrough(type, inputs).geometry);
 }
 
 }  // namespace
 
-HostConfig SamplePartConfig() {
-    constexpr int16_t Point = 1, Plane = 2, Line = 3, Circle = 4;
-    HostConfig config;
-    // Newest first: six points on a sphere of radius 25 around (100, 50, 20).
-    config.features = {
-        feature("PNT6", Point, {100, 50, 45}),
-        feature("PNT5", Point, {100, 25, 20}),
-        feature("PNT4", Point, {75, 50, 20}),
-        feature("PNT3", Point, {100, 75, 20}),
-        feature("PNT2", Point, {125, 50, 20}),
-        feature("PNT1", Point, {117.68, 67.68, 20}),
-        feature("CIR2", Circle, {40, 40, 0}, {0, 0, 1}, 12),
-        feature("CIR1", Circle, {40, 10, 0}, {0, 0, 1}, 12),
-        feature("LIN1", Line, {0, 0, 0}, {1, 0, 0}),
-        feature("PLN2", Plane, {0, 0, 0}, {1, 0, 0}),
-        feature("PLN1", Plane, {0, 0, 0}, {0, 0, 1}),
+SamplePart::SamplePart(uint32_t seed) : sampler_(seed, ProbeNoise) {}
+
+const std::vector<PartElement>& SamplePart::elements() {
+    static const std::vector<PartElement> all = makeElements();
+    return all;
+}
+
+const PartElement* SamplePart::element(const std::string& name) {
+    for (const PartElement& e : elements())
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+std::vector<Feature> SamplePart::probe(const PartElement& e,
+                                       const std::function<bool(const std::string&)>& nameTaken) {
+    std::vector<Feature> out;
+    std::set<std::string> given;
+    int number = 1;
+    for (const Vector3d& p : e.probe(sampler_)) {
+        std::string name;
+        do name = "PNT" + std::to_string(number++);
+        while (nameTaken(name) || given.count(name));
+        given.insert(name);
+        out.push_back(named(name, Point, shape(fromEigen(p), {0, 0, 1})));
+    }
+    return out;
+}
+
+HostConfig SamplePart::config() {
+    Sampler& s = sampler_;
+    std::vector<Feature> oldestFirst = {
+        measured("PLN1", Plane, s.plane({60, 40, 30}, {0, 0, 1}, 100, 9)),
+        measured("PLN2", Plane, s.plane({60, 0, 15}, {0, -1, 0}, 25, 9)),
+        measured("PLN3", Plane, s.plane({0, 40, 15}, {-1, 0, 0}, 25, 9)),
+        measured("LIN1", Line, s.line({10, 0, 20}, {1, 0, 0}, 100, 6)),
+        measured("LIN2", Line, s.line({0, 10, 20}, {0, 1, 0}, 60, 6)),
+        measured("CIR1", Circle, s.circle({25, 20, 25}, {0, 0, 1}, 6, 8)),
+        measured("CIR2", Circle, s.circle({25, 40, 25}, {0, 0, 1}, 6, 8)),
+        measured("CYL1", Cylinder, s.cylinder({95, 20, 32}, {0, 0, 1}, 10, 0, 11, 3, 8)),
+        measured("CON1", Cone, s.cone({95, 60, 20}, {0, 0, 1}, Pi / 2, 4, 9, 3, 8)),
+        measured("SPH1", Sphere, s.sphere({60, 40, 22}, 15, {0, 0, 1}, 0.9, 12)),
+        measured("ELL1", Ellipse, s.ellipse({22, 62, 30}, {0, 0, 1}, {1, 0, 0}, 12, 7, 12)),
     };
-    config.lastSequenceNumber = 11;
+    // The slot: its two flanks, 10 mm apart, give its width.
+    const Feature flankA = measured("", Line, s.line({45, 75, 27}, {1, 0, 0}, 30, 5));
+    const Feature flankB = measured("", Line, s.line({45, 65, 27}, {1, 0, 0}, 30, 5));
+    oldestFirst.push_back(named("WID1", Width, constructFromPair("WB", flankA, flankB).geometry));
+
+    HostConfig config;
+    auto taken = [&](const std::string& name) {
+        for (const Feature& f : oldestFirst)
+            if (f.name == name)
+                return true;
+        return false;
+    };
+    for (const char* name : {"Front edge", "Top face", "Pocket", "Cone seat", "Boss", "Dome"})
+        for (Feature& f : probe(*element(name), taken)) oldestFirst.push_back(std::move(f));
+    config.features.assign(oldestFirst.rbegin(), oldestFirst.rend());
+    config.lastSequenceNumber = static_cast<int16_t>(oldestFirst.size());
     return config;
+}
+
+HostConfig SamplePartConfig() {
+    return SamplePart().config();
 }
 
 }  // namespace quorbel

@@ -165,11 +165,13 @@ Geometry geometryOf(const Node& n, Geometry g = {}) {
     n.ifHas("diameter", [&](const Node& c) { g.diameter = c.number(); });
     n.ifHas("diameter2", [&](const Node& c) { g.diameter2 = c.number(); });
     n.ifHas("offset", [&](const Node& c) { g.offset = c.number(); });
+    n.ifHas("coneAngle", [&](const Node& c) { g.coneAngle = c.number(); });
+    n.ifHas("width", [&](const Node& c) { g.width = c.number(); });
     return g;
 }
 
-const std::set<QString> GeometryKeys{"position", "thirdPosition", "direction",
-                                     "diameter", "diameter2",     "offset"};
+const std::set<QString> GeometryKeys{"position",  "thirdPosition", "direction", "diameter",
+                                     "diameter2", "offset",        "coneAngle", "width"};
 
 std::set<QString> withGeometry(std::set<QString> keys) {
     keys.insert(GeometryKeys.begin(), GeometryKeys.end());

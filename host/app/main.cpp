@@ -1,11 +1,13 @@
 // quorbel-host: the reference host as a program.
 //   quorbel-host                    the demo: nine constructions on a sample part
 //   quorbel-host --scenario FILE    runs a scenario headless and prints its transcript
+//   quorbel-host --tour FOLDER      runs the demo by itself and writes what it did to FOLDER
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
 
+#include "DemoTour.h"
 #include "DemoWindow.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
@@ -51,14 +53,27 @@ int runScenario(const QString& file) {
     }
 }
 
-int runDemo() {
+// Headless by default, like a scenario: the tour is for machines without a display.
+bool tourRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--tour", 0) == 0)
+            return true;
+    return false;
+}
+
+int runDemo(const QString& tourFolder) {
     // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
+    // The tour has nobody to answer a message about missing help: its installation has help
+    // files, as a scenario's has.
     Scenario settings;
-    settings.helpFiles.clear();
+    if (tourFolder.isEmpty())
+        settings.helpFiles.clear();
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
     ScenarioEnvironment environment(settings);
     RegisterQuorbelClasses();
+    if (!tourFolder.isEmpty())
+        return RunDemoTour(tourFolder);
     DemoWindow window;
     window.show();
     return QApplication::exec();
@@ -68,7 +83,7 @@ int runDemo() {
 
 int main(int argc, char** argv) {
     const bool scenarioMode = scenarioArgument(argc, argv) != nullptr;
-    if (scenarioMode && !std::getenv("QT_QPA_PLATFORM"))
+    if ((scenarioMode || tourRequested(argc, argv)) && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorbel-host");
@@ -83,6 +98,11 @@ int main(int argc, char** argv) {
     QCommandLineOption scenario({"s", "scenario"},
                                 "Run the scenario FILE and print its transcript.", "FILE");
     parser.addOption(scenario);
+    QCommandLineOption tour("tour",
+                            "Run the demo by itself and write its transcript and pictures of "
+                            "its dialogs to FOLDER.",
+                            "FOLDER");
+    parser.addOption(tour);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "quorbel-host: unexpected argument %s (see --help)\n",
@@ -92,7 +112,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(scenario))
         return runScenario(parser.value(scenario));
     try {
-        return runDemo();
+        return runDemo(parser.value(tour));
     } catch (const ScenarioError& e) {
         std::fprintf(stderr, "quorbel-host: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "AgentTestEnvironment.h"
@@ -27,6 +28,10 @@ std::vector<Feature> points(int count, int16_t type = 1) {
         Feature f;
         f.name = "P" + std::to_string(i);
         f.type = type;
+        // On a cone, a turn of 72 degrees apart: any run of them makes a sphere, cylinder,
+        // ellipse or cone the host can compute.
+        f.geometry.position = {(5 + i) * std::cos(1.2566 * i), (5 + i) * std::sin(1.2566 * i),
+                               5.0 + i};
         features.push_back(f);
     }
     return features;  // newest (highest number) first

@@ -18,21 +18,40 @@ Feature point(std::string name, Vector3 position) {
     return f;
 }
 
-Feature feature(std::string name, int16_t type) {
+Feature feature(std::string name, int16_t type, Vector3 position = {0, 0, 0},
+                Vector3 direction = {0, 0, 1}, double diameter = 0, double coneAngle = 0) {
     Feature f;
     f.name = std::move(name);
     f.type = type;
+    f.geometry.position = position;
+    f.geometry.direction = direction;
+    f.geometry.diameter = diameter;
+    f.geometry.coneAngle = coneAngle;
     return f;
 }
 
 // A host with six points on a sphere of radius 5 around (10, 0, 0), and one of each other kind.
 HostConfig partConfig() {
     HostConfig c;
-    c.features = {point("PNT6", {10, 0, -5}), point("PNT5", {10, 0, 5}), point("PNT4", {10, -5, 0}),
-                  point("PNT3", {10, 5, 0}),  point("PNT2", {5, 0, 0}),  point("PNT1", {15, 0, 0}),
-                  feature("LIN1", 3),         feature("LIN2", 3),        feature("PLN1", 2),
-                  feature("CON1", 13),        feature("SPH9", 7),        feature("CIR1", 4),
-                  feature("CIR2", 4)};
+    c.features = {point("PNT6", {10, 0, -5}),
+                  point("PNT5", {10, 0, 5}),
+                  point("PNT4", {10, -5, 0}),
+                  point("PNT3", {10, 5, 0}),
+                  point("PNT2", {5, 0, 0}),
+                  point("PNT1", {15, 0, 0}),
+                  feature("LIN1", 3, {0, -20, 0}, {1, 0, 0}),
+                  feature("LIN2", 3, {0, 20, 0}, {1, 0, 0}),
+                  feature("PLN1", 2, {0, 0, 2}),
+                  feature("CON1", 13, {0, 0, 0}, {0, 0, 1}, 0, 90),
+                  feature("SPH9", 7, {0, 0, 0}, {0, 0, 1}, 10),
+                  feature("CIR1", 4, {0, 0, 0}, {0, 0, 1}, 10),
+                  feature("CIR2", 4, {6, 0, 0}, {0, 0, 1}, 10)};
+    // Six points on a cone of 90 degrees with its apex at the origin, axis +Z.
+    for (int i = 0; i < 6; ++i) {
+        const double h = i < 3 ? 2 : 4, t = 2.1 * i;
+        c.features.push_back(
+            point("CP" + std::to_string(i + 1), {h * std::cos(t), h * std::sin(t), h}));
+    }
     return c;
 }
 
@@ -70,7 +89,7 @@ struct Host {
 TEST(InstructionExecutor, sphereFitIsPendingUntilStoredAsNewestFeature) {
     Host host;
     ASSERT_EQ(host.postAll({"CB INTERNAL", "BM INTERNAL,PNT1", "BM INTERNAL,PNT2",
-                            "BM INTERNAL,PNT3", "BM INTERNAL,PNT4", "CM OFF", "BS INTERNAL"}),
+                            "BM INTERNAL,PNT3", "BM INTERNAL,PNT5", "CM OFF", "BS INTERNAL"}),
               hoststatus::Ok);
     HostModel& m = *host.model;
     EXPECT_EQ(m.internalBuffer.size(), 4u);
@@ -78,12 +97,14 @@ TEST(InstructionExecutor, sphereFitIsPendingUntilStoredAsNewestFeature) {
     ASSERT_TRUE(m.pending.has_value());
     EXPECT_EQ(m.s4, 7);
     EXPECT_EQ(host.featureNames().front(), "PNT6");  // not stored yet
-    // The four points lie on a circle of radius 5 around (10, 0, 0).
-    EXPECT_DOUBLE_EQ(m.report.at(2, ReportTable::Actual), 10);
-    EXPECT_DOUBLE_EQ(m.report.at(5, ReportTable::Actual), 10);
-    EXPECT_DOUBLE_EQ(m.report.at(6, ReportTable::Actual), 5);
-    EXPECT_DOUBLE_EQ(m.featureLibrary.diameter, 10);
-    EXPECT_EQ(m.featureLibrary.firstPosition, (Vector3{10, 0, 0}));
+    // The four points lie on a sphere of radius 5 around (10, 0, 0).
+    EXPECT_NEAR(m.report.at(2, ReportTable::Actual), 10, 1e-9);
+    EXPECT_NEAR(m.report.at(3, ReportTable::Actual), 0, 1e-9);
+    EXPECT_NEAR(m.report.at(5, ReportTable::Actual), 10, 1e-9);
+    EXPECT_NEAR(m.report.at(6, ReportTable::Actual), 5, 1e-9);
+    EXPECT_NEAR(m.report.at(13, ReportTable::Actual), 0, 1e-9);  // no form error
+    EXPECT_NEAR(m.featureLibrary.diameter, 10, 1e-9);
+    EXPECT_NEAR(m.featureLibrary.firstPosition[0], 10, 1e-9);
 
     EXPECT_EQ(host.post("SF SPH1"), hoststatus::Ok);
     EXPECT_FALSE(m.pending.has_value());
@@ -107,8 +128,8 @@ TEST(InstructionExecutor, eachConstructionImpliesItsFeatureType) {
         {{"CB INTERNAL", "BM INTERNAL,PNT1", "BM INTERNAL,PNT2", "BM INTERNAL,PNT3",
           "BM INTERNAL,PNT4", "BM INTERNAL,PNT5", "CM OFF", "BD INTERNAL"},
          16},
-        {{"CB INTERNAL", "BM INTERNAL,PNT1", "BM INTERNAL,PNT2", "BM INTERNAL,PNT3",
-          "BM INTERNAL,PNT4", "BM INTERNAL,PNT5", "BM INTERNAL,PNT6", "CM OFF", "BK INTERNAL"},
+        {{"CB INTERNAL", "BM INTERNAL,CP1", "BM INTERNAL,CP2", "BM INTERNAL,CP3", "BM INTERNAL,CP4",
+          "BM INTERNAL,CP5", "BM INTERNAL,CP6", "CM OFF", "BK INTERNAL"},
          13},
         {{"CB INTERNAL", "BM INTERNAL,PNT1", "BM INTERNAL,PNT2", "B3 INTERNAL"}, 3},
         {{"CB INTERNAL", "BM INTERNAL,PNT1", "BM INTERNAL,PNT2", "BM INTERNAL,PNT3", "BP INTERNAL"},
@@ -118,7 +139,7 @@ TEST(InstructionExecutor, eachConstructionImpliesItsFeatureType) {
          4},
         {{"PT PNT1,PNT2"}, 1},
         {{"FI CIR1,CIR2,-Z"}, 1},
-        {{"PL PLN1,PLN1"}, 3},
+        {{"PL PLN1,ZX"}, 3},
         {{"NL PNT1,LIN1"}, 3},
         {{"NP PNT1,LIN1"}, 2},
         {{"PP PNT1,XY"}, 2},
@@ -150,6 +171,9 @@ TEST(InstructionExecutor, refusesWhatItCannotDoAndChangesNothing) {
         {{}, "PT PNT1", hoststatus::BadArgument},
         {{}, "PT PNT1,GHOST", hoststatus::UnknownFeature},
         {{}, "KK R,ten,CON1", hoststatus::BadArgument},
+        {{}, "FI CIR1,CIR2,up", hoststatus::BadArgument},
+        {{}, "FI CIR1,CIR2", hoststatus::BadArgument},
+        {{}, "KK Q,5,CON1", hoststatus::BadArgument},
         {{}, "SF NEW1", hoststatus::NothingToStore},
         {{"PT PNT1,PNT2"}, "SF PNT3", hoststatus::NameInUse},
         {{"PT PNT1,PNT2"}, "SF ", hoststatus::BadArgument},

@@ -13,17 +13,19 @@ using quorbel::test::FakeAgent;
 
 namespace {
 
-Feature point(std::string name) {
+Feature point(std::string name, Vector3 position = {0, 0, 0}) {
     Feature f;
     f.name = std::move(name);
+    f.geometry.position = position;
     return f;
 }
 
-// A host with four points and a started fake agent.
+// A host with four points on a sphere and a started fake agent.
 struct Session {
     explicit Session(HostConfig cfg = {}) {
         if (cfg.features.empty())
-            cfg.features = {point("PNT4"), point("PNT3"), point("PNT2"), point("PNT1")};
+            cfg.features = {point("PNT4", {0, 0, 10}), point("PNT3", {-10, 0, 0}),
+                            point("PNT2", {0, 10, 0}), point("PNT1", {10, 0, 0})};
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(cfg)));
         FakeAgent::registerClass();
         started = host->startAgent(FakeAgent::ProgId, "/MEASURE=Tressik.Measure");

@@ -1,18 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 
 #include "AgentTestEnvironment.h"
+#include "DemoTour.h"
 #include "DemoWindow.h"
 #include "OperatorScript.h"
+#include "SamplePart.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "automation/AutomationError.h"
 #include "construct/ConstructionDialogs.h"
+#include "forms/modMessageBox.h"
 #include "services/modHelp.h"
 
 using namespace quorbel;
@@ -35,46 +47,121 @@ class DemoTest : public ::testing::Test {
     QString output() const {
         return window.findChild<QPlainTextEdit*>("txtInstructions")->toPlainText();
     }
+    QString status() const { return window.findChild<QLabel*>("lblStatus")->text(); }
     void construct(const std::string& className) {
         auto* button = window.findChild<QPushButton*>(QString::fromStdString("cmd" + className));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    void probe(const char* element) {
+        auto* combo = window.findChild<QComboBox*>("cboElement");
+        combo->setCurrentIndex(combo->findText(element));
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdProbe"), Qt::LeftButton);
+    }
+    QWidget* waitForDialog(const char* name) {
+        QWidget* dialog = nullptr;
+        QTest::qWaitFor([&] { return (dialog = visibleWindow(name)) != nullptr; });
+        return dialog;
+    }
 
     test::AgentTestEnvironment environment;
-    DemoWindow window;
+    QTemporaryDir settings;
+    DemoWindow window{settings.filePath("demo.ini")};
 };
 
 }  // namespace
 
-TEST_F(DemoTest, sphereConstructionShowsWhatWasSentAndHandedOver) {
+TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
+    const std::vector<std::string> newest = {window.model()->features[0].name,
+                                             window.model()->features[3].name};
     construct("SphereAgent");
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleWindow("FormConstructSphere")); }));
+    QWidget* dialog = waitForDialog("FormConstructSphere");
+    ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("handed over"); }))
         << output().toStdString();
 
     const QString text = output();
-    for (const char* line : {"CB INTERNAL   S0=0", "BM INTERNAL,PNT6", "BM INTERNAL,PNT3",
-                             "BS INTERNAL   S0=0", "SF SPH1", "1: ConstructSPH1", "9: SF SPH1"})
-        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains("PNT2")) << "only the newest four points";
-    // The new feature heads the sample part, and the next construction may start.
+    for (const std::string& line : std::vector<std::string>{
+             "CB INTERNAL   S0=0", "BS INTERNAL   S0=0", "SF SPH2", "1: ConstructSPH2",
+             "BM INTERNAL," + newest[0], "BM INTERNAL," + newest[1]})
+        EXPECT_TRUE(text.contains(QString::fromStdString(line))) << line << "\n"
+                                                                 << text.toStdString();
+    // The new sphere heads the list with the dome's geometry. Four points of a cap, exactly as
+    // many as a sphere needs, pass their 2 um of noise on magnified about thirty times.
     auto* features = window.findChild<QTreeWidget*>("lvFeatures");
-    EXPECT_EQ(features->topLevelItem(0)->text(0), "SPH1");
+    QTreeWidgetItem* top = features->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "SPH2");  // the part has SPH1
+    EXPECT_FALSE(top->icon(0).isNull());
+    const PartElement& dome = *SamplePart::element("Dome");
+    const Feature& sphere = window.model()->features.front();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(sphere.geometry.position[i], dome.truth.position[i], 0.1);
+    EXPECT_NEAR(sphere.geometry.diameter, dome.truth.diameter, 0.1);
+    EXPECT_NEAR(top->text(2).toDouble(), sphere.geometry.position[0], 1e-4);
+    // The part program holds the list handed over; the log every instruction with its status.
+    const QString program = window.findChild<QPlainTextEdit*>("txtProgram")->toPlainText();
+    EXPECT_TRUE(program.contains("BS INTERNAL\nSF SPH2")) << program.toStdString();
+    auto* log = window.findChild<QTreeWidget*>("lvLog");
+    ASSERT_EQ(log->topLevelItemCount(), int(window.model()->posted.size()));
+    EXPECT_EQ(log->topLevelItem(0)->text(1), "CB INTERNAL");
+    EXPECT_EQ(log->topLevelItem(0)->text(2), "0");
+    EXPECT_TRUE(status().contains("Constructed SPH2")) << status().toStdString();
     EXPECT_TRUE(window.findChild<QPushButton*>("cmdConeAgent")->isEnabled());
+}
+
+TEST_F(DemoTest, refusedConstructionShowsTheHostsReasonWhileTheDialogIsBack) {
+    probe("Front edge");  // points of one line
+    construct("SphereAgent");
+    QWidget* dialog = waitForDialog("FormConstructSphere");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains("refused"); }))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains("BS INTERNAL")) << status().toStdString();
+    EXPECT_TRUE(status().contains("lie in one plane")) << status().toStdString();
+    auto* log = window.findChild<QTreeWidget*>("lvLog");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindow("FormConstructSphere") != nullptr; }));
+    QTreeWidgetItem* last = log->topLevelItem(log->topLevelItemCount() - 1);
+    EXPECT_EQ(last->text(1), "BS INTERNAL");
+    EXPECT_EQ(last->text(2), "8");
+    QTest::mouseClick(visibleWindow("FormConstructSphere")->findChild<QPushButton*>("cmdCancel"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
+    EXPECT_EQ(window.model()->features.front().type, 1) << "no sphere joined the list";
 }
 
 TEST_F(DemoTest, cancelledConstructionHandsNothingOver) {
     construct("ConeAgent");
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleWindow("FormConstructCone")); }));
+    QWidget* dialog = waitForDialog("FormConstructCone");
+    ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(window.findChild<QPushButton*>("cmdSphereAgent")->isEnabled());
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }))
         << output().toStdString();
     EXPECT_TRUE(output().contains("none"));
+}
+
+TEST_F(DemoTest, switchesReachTheAgentAsSessionProperties) {
+    window.findChild<QCheckBox*>("chkTouchScreen")->setChecked(true);
+    construct("SphereAgent");
+    QWidget* dialog = waitForDialog("FormConstructSphere");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
+    std::vector<std::string> answers;
+    for (const HostCall* c : window.model()->callsTo("HostContext", "SessionProperty"))
+        answers.push_back(c->describe() + " -> " + c->result);
+    EXPECT_NE(std::find(answers.begin(), answers.end(),
+                        "HostContext.SessionProperty(\"TOUCHSCREEN\") -> True"),
+              answers.end())
+        << ::testing::PrintToString(answers);
+    EXPECT_NE(std::find(answers.begin(), answers.end(),
+                        "HostContext.SessionProperty(\"LARGEFORMAT\") -> False"),
+              answers.end());
+    // A touch-screen session switches the process's message layout; the next agent sets it
+    // again from its own session, the test ends with it as it found it.
+    SetMessageTouchMode(false);
 }
 
 TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
@@ -108,4 +195,65 @@ TEST_F(DemoTest, constructionWithoutDialogSaysSo) {
     EXPECT_TRUE(output().contains("not available in this build yet")) << output().toStdString();
     EXPECT_TRUE(output().contains(QString::fromStdString(missing->formName)));
     EXPECT_TRUE(window.findChild<QPushButton*>("cmdSphereAgent")->isEnabled());
+}
+
+TEST(DemoWindow, remembersItsSize) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.ini");
+    {
+        DemoWindow first(file);
+        first.resize(900, 500);
+    }
+    DemoWindow second(file);
+    EXPECT_EQ(second.size(), QSize(900, 500));
+}
+
+TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
+    auto names = [](const HostConfig& c) {
+        std::vector<Vector3> positions;
+        for (const Feature& f : c.features) positions.push_back(f.geometry.position);
+        return positions;
+    };
+    EXPECT_EQ(names(SamplePart(1).config()), names(SamplePart(1).config()));
+    EXPECT_NE(names(SamplePart(1).config()), names(SamplePart(2).config()));
+
+    HostModel m(SamplePartConfig());
+    const struct {
+        const char* feature;
+        const char* element;
+    } measured[] = {{"CYL1", "Boss"}, {"SPH1", "Dome"}, {"CIR1", "Bore 1"}, {"ELL1", "Pocket"}};
+    for (const auto& c : measured) {
+        SCOPED_TRACE(c.feature);
+        const Geometry g = m.findFeature(c.feature)->geometry;
+        const Geometry& truth = SamplePart::element(c.element)->truth;
+        EXPECT_NEAR(g.diameter, truth.diameter, 0.01);
+        EXPECT_NEAR(g.position[0], truth.position[0], 0.01);
+        EXPECT_NEAR(g.position[1], truth.position[1], 0.01);
+        EXPECT_GT(g.formError, 0) << "the probe noise shows as form error";
+    }
+    EXPECT_NEAR(m.findFeature("CON1")->geometry.coneAngle, 90, 0.1);
+    EXPECT_NEAR(m.findFeature("WID1")->geometry.width, 10, 0.01);
+}
+
+TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
+    test::AgentTestEnvironment environment;
+    RegisterQuorbelClasses();
+    QTemporaryDir dir;
+    ASSERT_EQ(RunDemoTour(dir.path()), 0);
+    QFile file(dir.filePath("transcript.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject transcript = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray constructions = transcript["constructions"].toArray();
+    ASSERT_EQ(constructions.size(), 4);
+    for (const QJsonValue& c : constructions)
+        EXPECT_TRUE(c.toObject()["withinNoise"].toBool())
+            << QJsonDocument(c.toObject()).toJson().toStdString();
+    bool refusalLogged = false;
+    for (const QJsonValue& v : transcript["instructionLog"].toArray())
+        refusalLogged |= v.toObject()["reason"].toString().contains("lie in one plane");
+    EXPECT_TRUE(refusalLogged);
+    EXPECT_EQ(transcript["partProgram"].toArray().size(), 4);
+    const QStringList pictures = QDir(dir.path()).entryList({"*.png"});
+    for (const char* name : {"FormConstructCone", "FormSelectFeature", "DemoWindow"})
+        EXPECT_FALSE(pictures.filter(name).isEmpty()) << name;
 }

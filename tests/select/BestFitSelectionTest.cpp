@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QToolButton>
+#include <cmath>
 
 #include "OperatorScript.h"
 #include "ScriptedReport.h"
@@ -20,6 +21,10 @@ HostConfig tenPoints() {
         Feature f;
         f.name = "PNT" + std::to_string(n);
         f.type = 1;
+        // On a cone, a turn of 72 degrees apart: any run of them makes a sphere the host can
+        // compute.
+        f.geometry.position = {(5 + n) * std::cos(1.2566 * n), (5 + n) * std::sin(1.2566 * n),
+                               5.0 + n};
         config.features.push_back(f);
     }
     return config;

@@ -1,0 +1,296 @@
+#include "DemoTour.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "DemoWindow.h"
+#include "SamplePart.h"
+#include "forms/Controls.h"
+#include "forms/OperatorInput.h"
+
+namespace quorbel {
+
+namespace {
+
+// How far a constructed feature may lie from the part's truth: a few micrometres of probe
+// noise, spread over few points.
+constexpr double PositionTolerance = 0.02;
+constexpr double SizeTolerance = 0.02;
+constexpr double AngleTolerance = 0.1;  // degrees
+constexpr int TimeoutSeconds = 120;
+
+struct Fit {
+    const char* agent;
+    const char* dialog;
+    const char* element;
+    int preselected;  // the newest points the dialog chooses by itself
+};
+const Fit Fits[] = {
+    {"SphereAgent", "FormConstructSphere", "Dome", 4},
+    {"CylinderAgent", "FormConstructCylinder", "Boss", 5},
+    {"EllipseAgent", "FormConstructEllipse", "Pocket", 5},
+    {"ConeAgent", "FormConstructCone", "Cone seat", 6},
+};
+
+QWidget* visible(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+void click(QWidget* w) {
+    if (w)
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ClickPoint(w));
+}
+
+QJsonArray array(const Vector3& v) {
+    return {v[0], v[1], v[2]};
+}
+
+QJsonObject describe(const Geometry& g) {
+    return {{"position", array(g.position)}, {"direction", array(g.direction)},
+            {"diameter", g.diameter},        {"diameter2", g.diameter2},
+            {"coneAngle", g.coneAngle},      {"formError", g.formError}};
+}
+
+double distance(const Vector3& a, const Vector3& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+double angleDegrees(const Vector3& a, const Vector3& b) {
+    const double c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::acos(std::min(1.0, std::abs(c))) * 180 / 3.141592653589793;
+}
+
+// A step waits until it is ready, then acts; the tour moves on before acting, since an action
+// may open a modal dialog whose loop runs the next steps.
+struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+class Tour {
+  public:
+    explicit Tour(const QString& folder) : folder_(folder), window_(folder + "/settings.ini") {
+        window_.show();
+        for (const Fit& fit : Fits) addConstruction(fit);
+        addRefusal();
+        steps_.push_back({[this] { return idle(); }, [this] { finish(); }});
+    }
+
+    int run() {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [this] { tick(); });
+        poll.start(50);
+        QTimer::singleShot(TimeoutSeconds * 1000, [this] {
+            failures_ << QString("the tour did not finish within %1 s").arg(TimeoutSeconds);
+            finish();
+        });
+        return QApplication::exec();
+    }
+
+  private:
+    bool idle() const { return window_.findChild<QPushButton*>("cmdProbe")->isEnabled(); }
+
+    void tick() {
+        // The action runs from a timer of its own: Qt never fires a timer again while its
+        // handler runs, and an action may wait in a modal dialog's loop for the next steps.
+        if (!acting_ && next_ < steps_.size() && steps_[next_].ready()) {
+            const Step& s = steps_[next_++];
+            acting_ = true;
+            QTimer::singleShot(0, [this, act = s.act] {
+                acting_ = false;
+                act();
+            });
+        }
+    }
+
+    void picture(QWidget* w, const QString& name) {
+        const QString file = QString("%1-%2.png").arg(++pictures_, 2, 10, QChar('0')).arg(name);
+        w->grab().save(folder_ + "/" + file);
+    }
+
+    void probe(const char* element) {
+        auto* combo = window_.findChild<QComboBox*>("cboElement");
+        combo->setCurrentIndex(combo->findText(element));
+        click(window_.findChild<QPushButton*>("cmdProbe"));
+    }
+
+    void addConstruction(const Fit& fit) {
+        steps_.push_back({[this] { return idle(); },
+                          [this, fit] {
+                              probe(fit.element);
+                              click(window_.findChild<QPushButton*>(QString("cmd") + fit.agent));
+                          }});
+        steps_.push_back({[fit] { return visible(fit.dialog) != nullptr; },
+                          [this, fit] {
+                              QWidget* d = visible(fit.dialog);
+                              picture(d, fit.dialog);
+                              click(FindControl<QWidget>(d, "cmdFeature", 0));
+                          }});
+        steps_.push_back({[] { return visible("FormSelectFeature") != nullptr; },
+                          [this, fit] { chooseProbed(fit); }});
+        steps_.push_back({[fit] { return !visible("FormSelectFeature") && visible(fit.dialog); },
+                          [this, fit] {
+                              QWidget* d = visible(fit.dialog);
+                              picture(d, QString(fit.dialog) + "-chosen");
+                              click(d->findChild<QWidget*>("cmdOK"));
+                          }});
+        steps_.push_back({[this] { return idle(); }, [this, fit] { check(fit); }});
+    }
+
+    // Adds the older probed points to the newest ones the dialog chose by itself.
+    void chooseProbed(const Fit& fit) {
+        QWidget* select = visible("FormSelectFeature");
+        auto* list = select->findChild<QAbstractItemView*>("lvFeatures");
+        const std::vector<std::string>& probed = window_.lastProbed();
+        for (size_t i = 0; i + fit.preselected < probed.size(); ++i) {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                     QString::fromStdString(probed[i]), 1, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                failures_ << QString("%1 is not in the feature selection").arg(probed[i].c_str());
+                continue;
+            }
+            list->scrollTo(found.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(found.first()).center());
+        }
+        picture(select, "FormSelectFeature");
+        click(select->findChild<QWidget*>("cmdOK"));
+    }
+
+    void check(const Fit& fit) {
+        const HostModel& m = *window_.model();
+        const PartElement& e = *SamplePart::element(fit.element);
+        QJsonObject entry{
+            {"construction", fit.agent}, {"element", fit.element}, {"truth", describe(e.truth)}};
+        const Feature& f = m.features.front();
+        if (f.type != e.fitType) {
+            failures_ << QString("%1 built no feature").arg(fit.agent);
+            constructions_.append(entry);
+            return;
+        }
+        const Geometry& g = f.geometry;
+        // A cone's diameter depends on the height it is taken at; its angle and apex do not.
+        const bool cone = e.fitType == 13;
+        const double position = distance(g.position, e.truth.position);
+        const double size = cone ? std::abs(g.coneAngle - e.truth.coneAngle)
+                                 : std::abs(g.diameter - e.truth.diameter);
+        // A sphere's direction only points to where its points were taken.
+        const double tilt = e.fitType == 7 ? 0 : angleDegrees(g.direction, e.truth.direction);
+        entry["feature"] = QString::fromStdString(f.name);
+        entry["geometry"] = describe(g);
+        entry["positionError"] = position;
+        entry[cone ? "angleError" : "diameterError"] = size;
+        entry["directionError"] = tilt;
+        // The cylinder's position is any point of its axis: compare across the axis only.
+        const bool onAxis = e.fitType == 10;
+        const bool ok = (onAxis || position < PositionTolerance) &&
+                        size < (cone ? AngleTolerance : SizeTolerance) && tilt < AngleTolerance;
+        entry["withinNoise"] = ok;
+        if (!ok)
+            failures_
+                << QString("%1 lies too far from the part's %2").arg(f.name.c_str(), fit.element);
+        constructions_.append(entry);
+    }
+
+    // A sphere through points of the straight front edge: the host refuses it and says why;
+    // the dialog comes back, and the operator cancels.
+    void addRefusal() {
+        steps_.push_back({[this] { return idle(); },
+                          [this] {
+                              probe("Front edge");
+                              refusalFrom_ = window_.model()->posted.size();
+                              click(window_.findChild<QPushButton*>("cmdSphereAgent"));
+                          }});
+        steps_.push_back(
+            {[] { return visible("FormConstructSphere") != nullptr; },
+             [] { click(visible("FormConstructSphere")->findChild<QWidget*>("cmdOK")); }});
+        steps_.push_back(
+            {[this] {
+                 return refused() && visible("FormConstructSphere") &&
+                        window_.findChild<QLabel*>("lblStatus")->text().contains("refused");
+             },
+             [this] {
+                 window_.findChild<QTabWidget*>("tabOutput")->setCurrentIndex(2);
+                 picture(&window_, "DemoWindow-refusal");
+                 click(visible("FormConstructSphere")->findChild<QWidget*>("cmdCancel"));
+             }});
+    }
+
+    bool refused() const {
+        const auto& posted = window_.model()->posted;
+        for (size_t i = refusalFrom_; i < posted.size(); ++i)
+            if (posted[i].status != 0)
+                return true;
+        return false;
+    }
+
+    void finish() {
+        if (finished_)
+            return;
+        finished_ = true;
+        window_.findChild<QTabWidget*>("tabOutput")->setCurrentIndex(1);
+        picture(&window_, "DemoWindow");
+        const HostModel& m = *window_.model();
+        QJsonArray log, program;
+        for (const PostedInstruction& p : m.posted)
+            log.append(QJsonObject{{"instruction", QString::fromStdString(p.text)},
+                                   {"S0", p.status},
+                                   {"reason", QString::fromStdString(p.reason)}});
+        for (const std::vector<Variant>& list : m.accumulators) {
+            QJsonArray instructions;
+            for (const Variant& v : list) instructions.append(QString::fromStdString(v.toString()));
+            program.append(instructions);
+        }
+        QJsonObject transcript{{"seed", int(SamplePart::DefaultSeed)},
+                               {"probeNoise", SamplePart::ProbeNoise},
+                               {"constructions", constructions_},
+                               {"partProgram", program},
+                               {"instructionLog", log},
+                               {"failures", QJsonArray::fromStringList(failures_)}};
+        QFile out(folder_ + "/transcript.json");
+        if (out.open(QIODevice::WriteOnly))
+            out.write(QJsonDocument(transcript).toJson());
+        for (const QString& f : failures_) std::fprintf(stderr, "demo: %s\n", qPrintable(f));
+        QApplication::exit(failures_.isEmpty() ? 0 : 1);
+    }
+
+    QString folder_;
+    DemoWindow window_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    bool acting_ = false;  // an action is queued and has not started yet
+    int pictures_ = 0;
+    size_t refusalFrom_ = 0;
+    bool finished_ = false;
+    QJsonArray constructions_;
+    QStringList failures_;
+};
+
+}  // namespace
+
+int RunDemoTour(const QString& folder) {
+    QDir().mkpath(folder);
+    Tour tour(folder);
+    return tour.run();
+}
+
+}  // namespace quorbel
