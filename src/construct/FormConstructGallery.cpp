@@ -32,7 +32,7 @@ constexpr int32_t IdTooFewPoints = 117066;
 constexpr int32_t IdPickedPoints = 117068;
 constexpr int32_t IdSameFeature = 117067;
 constexpr double MethodFontPoints = 14;
-constexpr double TitleHeight = 330;
+constexpr double TitleHeight = 270;
 constexpr double DisplayWidth = 3000;
 constexpr double DisplayHeight = 315;
 constexpr double LargeButtonWidth = 7000;
@@ -70,7 +70,10 @@ FormConstructGallery::FormConstructGallery(const GalleryDesign& design)
 
     CreateStandardButtons();
     for (QWidget* button : StandardButtons()) MoveTwips(button, 0, f.top + f.height + Gap);
-    SetFormSizeTwips(design_.width, design_.height);
+    // The design's outer width leaves the frame's left margin on its right too, inside
+    // whatever borders this platform draws.
+    SetFormSizeTwips(std::max(design_.width, 2 * f.left + f.width + NonClientWidthTwips()),
+                     design_.height);
 }
 
 void FormConstructGallery::CreateToolbar() {
@@ -154,12 +157,17 @@ void FormConstructGallery::SetUpFeatureSlots() {
 void FormConstructGallery::LayOutSlots() {
     const double height = 30.0 * lblFeature_[0]->font().pointSizeF() + 30;
     for (int i = 0; i < 2; ++i) {
-        const TwipsRect title = GeometryTwips(lblFeatureTitle_[i]);
+        // A title keeps its design height unless an enlarged font needs more.
+        TwipsRect title = GeometryTwips(lblFeatureTitle_[i]);
+        title.height =
+            std::max(TitleHeight, ToTwipsY(lblFeatureTitle_[i]->fontMetrics().height() + 2));
+        SetGeometryTwips(lblFeatureTitle_[i], title.left, title.top, title.width, title.height);
         const TwipsRect display = GeometryTwips(lblFeature_[i]);
         const double top = title.top + title.height + 60;
         SetGeometryTwips(lblFeature_[i], display.left, top, display.width, height);
         SetGeometryTwips(cmdFeature_[i], display.left + display.width, top,
                          height + design_.slotButtonExtraWidth, height);
+        FitCaption(cmdFeature_[i]);  // an enlarged font would cut "..." in the small square
     }
 }
 
@@ -338,6 +346,7 @@ void FormConstructGallery::ApplyTwoSlotLayout() {
     const TwipsRect display = GeometryTwips(lblFeature_[0]);
     SetGeometryTwips(cmdFeature_[0], display.left + display.width, other.top, other.width,
                      other.height);
+    FitCaption(cmdFeature_[0]);
     for (int i = 0; i < 2; ++i) {
         lblFeature_[i]->show();
         lblFeatureTitle_[i]->show();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "construct/GallerySlotKinds.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
@@ -76,6 +77,7 @@ void FormConstructPoint::LayOutExtras() {
     const double top = title.top + title.height + 60;
     SetGeometryTwips(lblWorkingPlane_, label.left, top, label.width, height);
     SetGeometryTwips(cmdWorkingPlane_, label.left + label.width, top, height, height);
+    FitCaption(cmdWorkingPlane_);
 }
 
 void FormConstructPoint::SetUpFeatureSlots() {
