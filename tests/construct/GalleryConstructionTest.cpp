@@ -360,3 +360,21 @@ TEST_F(GalleryTest, widthReadsTheHostStatusOnlyAfterTheWidthInstruction) {
                                             "S0",         "\"RP 0,1\"",       "S0"};
     EXPECT_EQ(sequence, expected);
 }
+
+TEST_F(GalleryTest, clickingTheCurrentMethodAgainReplacesAPickedFeatureByTheNewest) {
+    QWidget* dialog = start("Quorbel.LineAgent", richHost());
+    ASSERT_NE(dialog, nullptr);
+    chooseMethod(dialog, "LinePlanePlane");
+    {
+        OperatorScript script;
+        script.expect("FormSelectFeature").choose("lvFeatures", "PLN1").click("cmdOK");
+        script.expect("frmMessageBox").click("cmdButton(1)");  // slot 1 holds PLN1 already
+        QTest::mouseClick(button(dialog, "cmdFeature(0)"), Qt::LeftButton);
+    }
+    EXPECT_EQ(text(dialog, "lblFeature(0)"), "PLN1");
+    EXPECT_FALSE(button(dialog, "cmdOK")->isEnabled());
+    chooseMethod(dialog, "LinePlanePlane");
+    EXPECT_EQ(text(dialog, "lblFeature(0)"), "PLN2");
+    EXPECT_EQ(text(dialog, "lblFeature(1)"), "PLN1");
+    EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled());
+}
