@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +63,25 @@ QJsonObject stateOf(QWidget* w) {
         for (int r = 0; r < v->model()->rowCount(); ++r)
             items.append(v->model()->index(r, 0).data().toString());
         s["items"] = items;
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs || qobject_cast<QTabBar*>(w)) {
+        // The captions of the tabs there are, so that a removed tab shows.
+        QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(w);
+        QJsonArray items;
+        for (int i = 0; i < bar->count(); ++i) items.append(bar->tabText(i));
+        s["items"] = items;
+        s["current"] = bar->currentIndex() >= 0 ? bar->tabText(bar->currentIndex()) : QString();
+    } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+        QJsonArray buttons;
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            QJsonObject button{
+                {"key", a->objectName()}, {"toolTip", a->toolTip()}, {"enabled", a->isEnabled()}};
+            if (a->isCheckable())
+                button["checked"] = a->isChecked();
+            buttons.append(button);
+        }
+        s["buttons"] = buttons;
     }
     return s;
 }

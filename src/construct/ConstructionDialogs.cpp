@@ -7,7 +7,11 @@
 #include "construct/FormConstructCone.h"
 #include "construct/FormConstructCylinder.h"
 #include "construct/FormConstructEllipse.h"
+#include "construct/FormConstructLine.h"
+#include "construct/FormConstructPlane.h"
+#include "construct/FormConstructPoint.h"
 #include "construct/FormConstructSphere.h"
+#include "construct/FormConstructWidth.h"
 #include "forms/FormAdaptor.h"
 
 namespace quorbel {
@@ -18,6 +22,10 @@ DispatchPtr CreateConstructionDialog(const std::string& formName) {
         {"FormConstructCylinder", [] { return MakeAutomatedForm<FormConstructCylinder>(); }},
         {"FormConstructEllipse", [] { return MakeAutomatedForm<FormConstructEllipse>(); }},
         {"FormConstructCone", [] { return MakeAutomatedForm<FormConstructCone>(); }},
+        {"FormConstructPoint", [] { return MakeAutomatedForm<FormConstructPoint>(); }},
+        {"FormConstructLine", [] { return MakeAutomatedForm<FormConstructLine>(); }},
+        {"FormConstructPlane", [] { return MakeAutomatedForm<FormConstructPlane>(); }},
+        {"FormConstructWidth", [] { return MakeAutomatedForm<FormConstructWidth>(); }},
     };
     auto it = factories.find(formName);
     if (it == factories.end())

@@ -90,6 +90,10 @@ DispatchPtr FormConstructFrame::CreateAutomationObject() {
 
 void FormConstructFrame::Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge,
                                bool bTouch) {
+    if (CreatesHostObjectsAtStart()) {
+        commonData_ = createObject("Tavrine.Tavrine");
+        featureLibrary_ = createObject("QUESSOR.QUESSOR");
+    }
     agent_ = std::move(agent);
     measure_ = sMeasure;
     large_ = bLarge;
@@ -153,6 +157,15 @@ void FormConstructFrame::SetFeature(const std::string& sName, int16_t iType) {
     selectedFeatures_->at({0, currentSlot_}) = sName;
     selectedFeatures_->at({1, currentSlot_}) = Variant::i2(iType);
     ShowFeatureInSlot(currentSlot_, sName);
+}
+
+Variant FormConstructFrame::SelectedFeature(int row, int slot) const {
+    return selectedFeatures_->at({row, slot});
+}
+
+void FormConstructFrame::StoreSelectedFeature(int slot, const Variant& name, const Variant& type) {
+    selectedFeatures_->at({0, slot}) = name;
+    selectedFeatures_->at({1, slot}) = type;
 }
 
 bool FormConstructFrame::InternalSendCommand(const Variant& v) {

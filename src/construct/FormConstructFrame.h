@@ -70,6 +70,13 @@ class FormConstructFrame : public Form {
     Variant AllowedTypeList() const;
     const Variant& FeatureQueryTable() const { return featureTable_; }
     int16_t CurrentSlot() const { return currentSlot_; }
+    int16_t ConstructionMethod() const { return method_; }
+    void SetConstructionMethod(int16_t method) { method_ = method; }
+    // Column slot of the selected-feature table: row 0 the name, row 1 the type code.
+    Variant SelectedFeature(int row, int slot) const;
+    void StoreSelectedFeature(int slot, const Variant& name, const Variant& type);
+    // The point dialog holds the host's common data and feature library from Start on.
+    virtual bool CreatesHostObjectsAtStart() const { return false; }
     void SetCurrentSlot(int16_t slot) { currentSlot_ = slot; }
     const std::string& MeasuringAgent() const { return measure_; }
     bool Large() const { return large_; }
