@@ -125,8 +125,9 @@ void FormInspectionRpt::RefreshGrid(bool skipHost) {
             cell->setText(QString::fromStdString(g.text));
             cell->setReadOnly(!g.editable);
             QPalette p = cell->palette();
-            p.setColor(QPalette::Base, g.editable ? QColor(255, 255, 255)
-                                                  : QApplication::palette().color(QPalette::Light));
+            p.setColor(QPalette::Base, g.editable
+                                           ? QColor(255, 255, 255)
+                                           : QApplication::palette().color(QPalette::Midlight));
             p.setColor(QPalette::Text, row.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
             cell->setPalette(p);
         }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,4 +240,65 @@ TEST_F(InspectionReportTest, shouldEndWithoutReportWhenTheHostTerminatesWhileOpe
     construct();
     EXPECT_TRUE(postedStartingWith("SF ").empty());
     EXPECT_TRUE(report.isNull() || !report->isVisible());
+}
+
+TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
+    UserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    script.expect("FormInspectionRpt")
+        .typeKeys("txtData(1)", "10,5")
+        .click("txtData(2)")
+        .run([](QWidget* dialog) {
+            EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtData(1)")->text(), "10,5000");
+        })
+        .click("cmdOK");
+    construct();
+    EXPECT_TRUE(wasPosted("DV 2,1,10.5"));
+}
+
+TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedReport) {
+    QStringList firstColumns;
+    script.expect("FormInspectionRpt")
+        .click("chkIDData")
+        .setText("txtID", "Batch 7")
+        .run([&](QWidget* dialog) {
+            EXPECT_TRUE(OperatorScript::find<QCheckBox>(dialog, "chkIDData")->isChecked());
+            for (int j = 0; j < 6; ++j)
+                firstColumns << OperatorScript::find<QLineEdit>(dialog,
+                                                                QString("txtColTitle(%1)").arg(j))
+                                    ->text();
+        })
+        .click("cmdRepeat");
+    construct();
+    EXPECT_TRUE(wasPosted("ID Batch 7"));
+    {
+        RegEntry reg;
+        reg.OpenKey("Common\\ISData");
+        EXPECT_EQ(reg.GetString("MRU00"), "Batch 7");
+    }
+    // The repeated report needs neither the column nor the sphere row defaults.
+    RegFile::parse(
+        "REGEDIT4\r\n\r\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Users\\Operator\\"
+        "InspectionDefaults\\Sphere]\r\n\r\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Users\\Operator\\"
+        "InspectionDefaults\\Columns]\r\n")
+        .apply(*RegistryStore::current());
+    QWidget* dialog = visibleTopLevel("FormConstructSphere");
+    ASSERT_NE(dialog, nullptr);
+    OperatorScript second;  // a finished script acts no more
+    second.expect("FormInspectionRpt")
+        .run([&](QWidget* report) {
+            auto* history = OperatorScript::find<QComboBox>(report, "cboIDData");
+            ASSERT_GE(history->count(), 1);
+            EXPECT_EQ(history->itemText(0), "Batch 7");
+            for (int j = 0; j < 6; ++j)
+                EXPECT_EQ(OperatorScript::find<QLineEdit>(report, QString("txtColTitle(%1)").arg(j))
+                              ->text(),
+                          firstColumns[j]);
+            EXPECT_EQ(OperatorScript::find<QLineEdit>(report, "txtRowTitle(0)")->text(), "X:");
+        })
+        .click("cmdOK");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    second.finish();
+    EXPECT_EQ(postedStartingWith("SF ").size(), 2u);
 }
