@@ -275,7 +275,7 @@ void FormInspectionRpt::Form_Activate() {
     activated_ = true;
     txtID_->setMaxLength(75);
     txtFeatureName_->setFocus();
-    QApplication::restoreOverrideCursor();
+    ShowHourglass(false);
 }
 
 void FormInspectionRpt::Form_Unload() {
@@ -301,6 +301,17 @@ void FormInspectionRpt::Terminate() {
 
 // ---- Invoke ---------------------------------------------------------------------------------
 
+// The hourglass of Invoke: shown once, taken away once, whoever asks first.
+void FormInspectionRpt::ShowHourglass(bool on) {
+    if (on == hourglass_)
+        return;
+    hourglass_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Variant& sFeatureName,
                                   bool bTouchScreen, bool bLargeFont, DispatchPtr colSaveRows,
                                   DispatchPtr colSaveColumns, Variant* vRptCmd) {
@@ -311,7 +322,6 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
     activated_ = false;
     currentPage_ = 0;
     pageSwitchPending_ = true;
-    bool hourglass = false;
     try {
         owner_ = requireObject(Variant(objNewAgent));
         fmc_ = requireObject(owner_->get("FMC"));
@@ -324,8 +334,8 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
         Load();
         txtFeatureName_->setMaxLength(version > 0 ? 64 : 10);
 
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        hourglass = true;
+        ShowHourglass(true);
+
         programFile_ = context_->get("ProgramInformationFile").toString();
         if (programFile_.empty())
             ShowMessage(GetResString(IdNoProgramFile), mb::Information,
@@ -358,8 +368,7 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
         // report as abandoned.
         result_ = ResultCancel;
     }
-    if (hourglass)
-        QApplication::restoreOverrideCursor();
+    ShowHourglass(false);
     int16_t result = result_;
     try {
         Unload();

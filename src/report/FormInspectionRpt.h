@@ -116,6 +116,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void TouchCell(int k);
     void TouchName();
 
+    void ShowHourglass(bool on);
     void UpdateIdDependents();
     void UpdateValuesDependents();
 
@@ -185,7 +186,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     bool columnAdvance_ = false;
     bool rowAdvance_ = false;
     bool rowListFilling_ = false;
-    bool updatingId_ = false;
+    bool hourglass_ = false;
 };
 
 }  // namespace quorbel

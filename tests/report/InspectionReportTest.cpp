@@ -30,7 +30,12 @@ namespace {
 
 std::vector<Feature> points(int count) {
     std::vector<Feature> features;
-    for (int i = count; i >= 1; --i) features.push_back({"P" + std::to_string(i), 1});
+    for (int i = count; i >= 1; --i) {
+        Feature f;
+        f.name = "P" + std::to_string(i);
+        f.type = 1;
+        features.push_back(f);
+    }
     return features;
 }
 
