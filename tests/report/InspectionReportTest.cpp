@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 
@@ -306,4 +307,40 @@ TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedRepo
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     second.finish();
     EXPECT_EQ(postedStartingWith("SF ").size(), 2u);
+}
+
+TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithItsRoundTrips) {
+    script.expect("FormInspectionRpt")
+        .run([&](QWidget* dialog) {
+            auto* bar = OperatorScript::find<QScrollBar>(dialog, "vsResults");
+            EXPECT_EQ(bar->maximum(), 2);  // five rows
+            QTest::qWait(50);              // the window's first paints, which draw the graph
+            size_t postedBefore = posted().size();
+            int drawsBefore = ReportGraph::DrawCount();
+            bar->setValue(2);
+            EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtRowTitle(0)")->text(), "Z:");
+            EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtRowTitle(3)")->text(), "Unused:");
+            EXPECT_EQ(posted().size(), postedBefore);
+            EXPECT_EQ(ReportGraph::DrawCount(), drawsBefore);
+            bar->setValue(0);
+        })
+        .typeKeys("txtData(1)", "3")
+        .run([&](QWidget*) {
+            size_t postedBefore = posted().size();
+            int drawsBefore = ReportGraph::DrawCount();
+            OperatorScript::find<QLineEdit>(report, "txtFeatureName")->setFocus();
+            QTest::qWait(20);
+            // X row: "DT 2", its refresh, then "DT 9" and its refresh.
+            const std::vector<std::string> all = posted();
+            std::vector<std::string> after(all.begin() + long(postedBefore), all.end());
+            ASSERT_EQ(after.size(), 4u);
+            EXPECT_EQ(after[0], "DT 2");
+            EXPECT_EQ(after[1].rfind("FM 0,", 0), 0u);
+            EXPECT_EQ(after[2], "DT 9");
+            EXPECT_EQ(after[3].rfind("FM 0,", 0), 0u);
+            EXPECT_EQ(ReportGraph::DrawCount(), drawsBefore + 2);
+        })
+        .click("cmdOK");
+    construct();
+    EXPECT_TRUE(wasPosted("DV 2,1,3"));
 }
