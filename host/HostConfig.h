@@ -145,6 +145,10 @@ struct HostConfig {
     std::vector<RaiseRule> raises;                // first match wins
     AgentCompleteAnswer agentComplete = AgentCompleteAnswer::QueuedTerminate;
     bool unknownInstructionsFail = false;  // else they are recorded and succeed
+    // A construction the features' geometry does not allow is refused with status 8; a host
+    // whose features carry no geometry (tests of the dialogs' instructions) turns it off, and
+    // the construction then makes a feature without geometry.
+    bool refusesImpossibleGeometry = true;
 };
 
 // Names of the enumerations, as a scenario file spells them ("Immediate", "QueuedTerminate").

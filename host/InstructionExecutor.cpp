@@ -328,11 +328,11 @@ static bool finite(const Geometry& g) {
 }
 
 int16_t InstructionExecutor::construct(int16_t type, const GeometryResult& result) {
-    if (!result.ok)
-        return refuse(hoststatus::Impossible, result.reason);
-    if (!finite(result.geometry))
-        return refuse(hoststatus::Impossible, "The inputs gave no finite result.");
-    const Geometry& geometry = result.geometry;
+    const bool possible = result.ok && finite(result.geometry);
+    if (!possible && model_.config.refusesImpossibleGeometry)
+        return refuse(hoststatus::Impossible,
+                      result.ok ? "The inputs gave no finite result." : result.reason);
+    const Geometry geometry = possible ? result.geometry : Geometry{};
     Feature f;
     f.type = type;
     f.geometry = geometry;

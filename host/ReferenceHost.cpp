@@ -5,6 +5,7 @@
 #include "ContextServer.h"
 #include "FeatureLibrary.h"
 #include "MeasuringAgent.h"
+#include "ReportGraphSource.h"
 #include "automation/ClassRegistry.h"
 
 namespace quorbel {
@@ -43,6 +44,7 @@ void unregisterReferenceHost(const HostConfig& config) {
 ReferenceHost::ReferenceHost(std::shared_ptr<HostModel> model)
     : model_(std::move(model)), context_(std::make_shared<HostContext>(model_)) {
     registerReferenceHost(model_);
+    publishReportGraphData(model_);
 }
 
 ReferenceHost::~ReferenceHost() {

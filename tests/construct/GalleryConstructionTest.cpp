@@ -65,6 +65,8 @@ class GalleryTest : public ::testing::Test {
         return start(progId, std::move(config));
     }
     QWidget* start(const char* progId, HostConfig config) {
+        // The features here carry no geometry: what counts is the instructions the dialogs send.
+        config.refusesImpossibleGeometry = false;
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
         EXPECT_TRUE(host->startAgent(progId, ""));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
+#include "forms/Form.h"
+#include "forms/ScreenRes.h"
+#include "report/ReportGridModel.h"
+#include "report/RptResults.h"
+#include "report/modReportDefaults.h"
+#include "report/modReportFormat.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTabBar;
+
+namespace quorbel {
+
+class GraphArea;
+
+// The inspection report dialog: the operator names the constructed feature, chooses what its
+// report prints and enters nominals and tolerances, which the host checks live ("DT ", "FM 0,").
+// The construction dialog (the owner) reaches it by name: Invoke, Terminate, Enabled, SetFocus.
+// Invoke returns 1 (OK), 4 (Repeat) or 2 (Cancel or failure), the feature name and the report
+// instructions ("DV ", "ID ", "RP ").
+class FormInspectionRpt : public Form, private ReportGridHost {
+    Q_OBJECT
+
+  public:
+    static constexpr int16_t ResultOK = 1;
+    static constexpr int16_t ResultCancel = 2;
+    static constexpr int16_t ResultRepeat = 4;
+    static constexpr int32_t HelpContextId = 12000;
+
+    FormInspectionRpt();
+    ~FormInspectionRpt() override;
+
+    static const MemberTable<FormInspectionRpt>& members();
+
+    int16_t Invoke(int16_t iMode, DispatchPtr objNewAgent, Variant& sFeatureName, bool bTouchScreen,
+                   bool bLargeFont, DispatchPtr colSaveRows, DispatchPtr colSaveColumns,
+                   Variant* vRptCmd);
+    // The host ended the agent while the report is open: result 2, nothing generated.
+    void Terminate();
+    void SetEnabledByHost(bool enabled) { setEnabled(enabled); }
+    void SetFocus();
+
+    // For tests and the gallery.
+    int16_t Result() const { return result_; }
+    const ReportGridModel& Grid() const { return grid_; }
+    int CurrentPage() const { return currentPage_; }
+    std::string ReportFormat() const;
+
+  protected:
+    DispatchPtr CreateAutomationObject() override;
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Raised when the host ended the agent while an instruction was outstanding.
+    struct ReportClosed {};
+    // Runs an event handler: errors shown, a report closed meanwhile ends it silently.
+    void Handle(const std::function<void()>& handler);
+
+    // Host access for the grid.
+    double value(int16_t daIndex, int16_t column) override;
+    void setValue(int16_t daIndex, int16_t column, double value) override;
+    void send(const std::string& instruction) override;
+    int16_t status() override;
+    bool limitTolerancing() override;
+    void refreshFull() override;
+
+    void CreateFormatPage();
+    void CreateGrid();
+    void CreateButtons();
+    void LoadCaptions();
+    void ArrangeLayout();
+
+    void PrepareReport(const SavedLayout& saved);
+    void ApplyHeadings(const ReportHeadings& headings);
+    void GenerateReport(Variant& sFeatureName, Variant* vRptCmd);
+    void SaveLayout(Dispatch& rows, Dispatch& columns);
+    bool ValidateFeatureName();
+    void Accept(int16_t result);
+    void cmdCancel_Click();
+    void RestoreReportData();
+    ReportHeadings CurrentHeadings() const;
+    ReportOptions CurrentOptions() const;
+
+    // Grid.
+    void RefreshGrid(bool skipHost);
+    void ShowColumnHeaders();
+    void DrawGraph();
+    void CommitCell(int k);
+    void ShowPage(int page);
+    void ScrollTo(int16_t position);
+    void CellKeyUp(int k, int keyCode);
+    void OpenRowList(int header);
+    void OpenColumnList(int header);
+    void RowChosen();
+    void ColumnChosen();
+    void AdvanceFromFeatureName();
+    void TouchCell(int k);
+    void TouchName();
+
+    void ShowHourglass(bool on);
+    void UpdateIdDependents();
+    void UpdateValuesDependents();
+
+    // Controls.
+    QFrame* tabFrame_;
+    QTabBar* tabStrip_;
+    QWidget* page_[2];
+    QCheckBox* chkFeatureName_;
+    QLineEdit* txtFeatureName_;
+    QCheckBox* chkSeqNum_;
+    QLabel* lblSeqNum_;
+    QCheckBox* chkCharClass_;
+    QComboBox* cboCharClass_;
+    QCheckBox* chkFeatureType_;
+    QLabel* lblFeatureType_;
+    QCheckBox* chkIDData_;
+    QComboBox* cboIDData_;
+    QLineEdit* txtID_;
+    QCheckBox* chkShowValues_;
+    QCheckBox* chkColHead_;
+    QCheckBox* chkShowGraph_;
+    GraphArea* picGraphic_;
+    QLabel* lblHeading_;
+    QWidget* picCols_;
+    QWidget* picRows_;
+    QWidget* picData_;
+    std::array<QLineEdit*, columnHeaderCount> txtColTitle_;
+    std::array<QLineEdit*, visibleRowCount> txtRowTitle_;
+    std::array<QLineEdit*, gridCellCount> txtData_;
+    QComboBox* cboColTitle_;
+    QComboBox* cboRowTitle_;
+    QScrollBar* vsResults_;
+    QPushButton* cmdRepeat_;
+    QPushButton* cmdOK_;
+    QPushButton* cmdCancel_;
+    QPushButton* cmdHelp_;
+
+    // State.
+    ScreenRes screenRes_;
+    DispatchPtr owner_;
+    DispatchPtr fmc_;
+    DispatchPtr mlb_;
+    DispatchPtr context_;
+    int16_t mode_ = 0;
+    bool touch_ = false;
+    bool large_ = false;
+    int16_t result_ = ResultCancel;
+    int16_t type_ = 1;
+    std::string programFile_;
+    std::string userKey_;
+    int16_t nextSequence_ = 1;
+    std::string defaultName_;
+    int16_t lastSequence_ = 0;
+    ReportData initial_{};
+    RptResults layout_;
+    ColumnHeaders headers_{-1, -1, -1, -1, -1, -1};
+    std::array<int16_t, visibleRowCount> rowHeaderIndex_{-1, -1, -1, -1};
+    ReportGridModel grid_;
+    std::vector<std::string> idHistory_;
+    bool cancelPressed_ = false;
+    bool activated_ = false;
+    int currentPage_ = 0;
+    bool pageSwitchPending_ = true;
+    bool headersLocked_ = false;
+    int activeColumnHeader_ = -1;
+    int activeRowHeader_ = -1;
+    bool columnAdvance_ = false;
+    bool rowAdvance_ = false;
+    bool rowListFilling_ = false;
+    bool hourglass_ = false;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+
+#include "report/LodraneDraw.h"
+
+namespace quorbel {
+
+// The report graph library, loaded by name at first use: the program folder's libLodrane.so,
+// else "Lodrane" through the normal library search. Process-wide, never unloaded.
+class ReportGraph {
+  public:
+    // Draws the host's graph into the image. Raises AutomationError 53 ("file not found") when
+    // the library or its routine cannot be found.
+    static void Draw(QImage& image, int32_t dataAddress);
+    // How often LodraneDraw was called in this process.
+    static int DrawCount();
+
+  private:
+    static LodraneDrawFunction routine();
+};
+
+}  // namespace quorbel
