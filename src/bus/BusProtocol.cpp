@@ -1,0 +1,30 @@
+#include "bus/BusProtocol.h"
+
+#include <cctype>
+
+namespace quorbel::bus {
+
+QString classPath(std::string_view progId) {
+    QString path = ClassesPath;
+    path += '/';
+    for (char raw : progId) {
+        const auto c = static_cast<unsigned char>(raw);
+        if (c == '.')
+            path += '/';
+        else if (std::isalnum(c))
+            path += QChar(std::tolower(c));
+        else
+            path += QString::asprintf("_%02x", c);
+    }
+    return path;
+}
+
+QString busNameForProgId(std::string_view progId) {
+    constexpr std::string_view ours = "quorbel.";
+    bool isAgent = progId.size() > ours.size();
+    for (size_t i = 0; isAgent && i < ours.size(); ++i)
+        isAgent = std::tolower(static_cast<unsigned char>(progId[i])) == ours[i];
+    return isAgent ? ServerBusName : HostBusName;
+}
+
+}  // namespace quorbel::bus
