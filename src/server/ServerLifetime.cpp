@@ -1,10 +1,17 @@
 #include "server/ServerLifetime.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 #include "bus/BusBridge.h"
+#include "bus/BusProtocol.h"
 
 namespace quorbel {
+
+namespace {
+constexpr int LeaveDelayMs = 20;
+constexpr int BusCheckMs = 1000;
+}  // namespace
 
 ServerLifetime::ServerLifetime(bus::BusBridge& bridge, int startGraceMs) : bridge_(bridge) {
     // Checked from the event loop: the release that empties the table is still being handled.
@@ -20,7 +27,7 @@ ServerLifetime::ServerLifetime(bus::BusBridge& bridge, int startGraceMs) : bridg
         if (!bridge_.connection().isConnected())
             QCoreApplication::exit(1);
     });
-    busCheck_.start(1000);
+    busCheck_.start(BusCheckMs);
 }
 
 void ServerLifetime::check() {
@@ -28,8 +35,21 @@ void ServerLifetime::check() {
         served_ = true;
         return;
     }
-    if (served_ && bridge_.callsInFlight() == 0)
-        QCoreApplication::exit(0);
+    if (!served_ || bridge_.callsInFlight() != 0 || leaving_)
+        return;
+    // The name goes first, so that the next creation starts a new server; one already on its
+    // way here is still served, and then this server stays.
+    leaving_ = true;
+    QDBusConnection connection = bridge_.connection();
+    connection.unregisterService(bus::ServerBusName);
+    QTimer::singleShot(LeaveDelayMs, this, [this] {
+        leaving_ = false;
+        QDBusConnection connection = bridge_.connection();
+        if (bridge_.exportedObjects() == 0 && bridge_.callsInFlight() == 0)
+            QCoreApplication::exit(0);
+        else
+            connection.registerService(bus::ServerBusName);
+    });
 }
 
 }  // namespace quorbel

@@ -23,6 +23,7 @@ class ServerLifetime : public QObject {
 
     bus::BusBridge& bridge_;
     bool served_ = false;
+    bool leaving_ = false;
     QTimer startGrace_;
     QTimer busCheck_;
 };

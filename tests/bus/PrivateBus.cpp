@@ -46,6 +46,7 @@ PrivateBus::PrivateBus(const QProcessEnvironment& extra) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert(extra);
     daemon_.setProcessEnvironment(env);
+    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon_.setProgram("dbus-daemon");
     daemon_.setArguments({"--config-file=" + configFile, "--nofork", "--print-address=1"});
     daemon_.start();
