@@ -82,4 +82,14 @@ qint64 PrivateBus::ownerPid(const QString& name) {
     return pid.isValid() ? qint64(pid.value()) : 0;
 }
 
+bool processEnded(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (comm) state ...": the state follows the command's closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
 }  // namespace quorbel::test

@@ -34,4 +34,8 @@ class PrivateBus {
     QStringList connections_;
 };
 
+// Whether the process has ended (gone, or a zombie its parent has not reaped yet: a service the
+// bus started is reparented and reaped late).
+bool processEnded(qint64 pid);
+
 }  // namespace quorbel::test

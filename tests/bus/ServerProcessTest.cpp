@@ -60,11 +60,18 @@ class ServerProcessTest : public ::testing::Test {
 
 TEST_F(ServerProcessTest, everyAgentIsCreatedByProgIdInTheActivatedServer) {
     EXPECT_FALSE(serverRunning());
+    std::vector<DispatchPtr> agents;
     for (const std::string& progId : agentProgIds()) {
         DispatchPtr agent = createObject(progId);
-        ASSERT_NE(dynamic_cast<bus::RemoteObject*>(agent.get()), nullptr) << progId;
+        auto* remote = dynamic_cast<bus::RemoteObject*>(agent.get());
+        ASSERT_NE(remote, nullptr) << progId;
         EXPECT_EQ(agent->get("Name").toString(), progId);
         EXPECT_FALSE(agent->get("Context").hasObject());
+        if (!agents.empty())
+            EXPECT_EQ(remote->service(),
+                      dynamic_cast<bus::RemoteObject*>(agents[0].get())->service())
+                << "one server for all nine";
+        agents.push_back(agent);
     }
     EXPECT_TRUE(serverRunning());
 }
