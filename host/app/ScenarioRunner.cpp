@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "AgentCallbacks.h"
 #include "DialogMonitor.h"
+#include "HangGuard.h"
 #include "ReferenceHost.h"
 #include "ReportStandIn.h"
 #include "ScenarioEnvironment.h"
@@ -21,38 +19,6 @@
 namespace quorbel {
 
 namespace {
-
-// The last resort when the event loop itself stops turning (a busy loop, a deadlock): after
-// the scenario's time-out and a grace period the process ends with a message on stderr.
-class HangGuard {
-  public:
-    explicit HangGuard(std::chrono::milliseconds after) {
-        thread_ = std::thread([this, after] {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_for(lock, after, [this] { return done_; })) {
-                std::fprintf(stderr, "quorbel-host: the scenario hung; the event loop stopped\n");
-                std::fflush(stderr);
-                std::_Exit(scenarioexit::Hung);
-            }
-        });
-    }
-    ~HangGuard() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
-constexpr auto HangGrace = std::chrono::seconds(10);
 
 void print(const QByteArray& text) {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);

@@ -1,16 +1,21 @@
 // quorbel-host: the reference host as a program.
 //   quorbel-host                    the demo: nine constructions on a sample part
 //   quorbel-host --scenario FILE    runs a scenario headless and prints its transcript
+//   --bus                           the agents in quorbel-server on the session bus
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 
+#include "BusScenarioRunner.h"
 #include "DemoWindow.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioRunner.h"
+#include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
+#include "bus/BusHost.h"
 
 using namespace quorbel;
 
@@ -38,24 +43,45 @@ const char* scenarioArgument(int argc, char** argv) {
     return nullptr;
 }
 
-int runScenario(const QString& file) {
+int runScenario(const QString& file, bool overBus) {
     try {
         Scenario scenario = LoadScenario(file);
-        return RunScenario(scenario);
+        return overBus ? RunScenarioOverBus(scenario, file) : RunScenario(scenario);
     } catch (const ScenarioError& e) {
         std::fprintf(stderr, "quorbel-host: %s: %s\n", qPrintable(file), e.what());
         return scenarioexit::BadScenario;
     }
 }
 
-int runDemo() {
+// Over the bus the agents live in quorbel-server: the host serves its own classes there and
+// hands the server its registry store.
+std::unique_ptr<bus::BusHost> serveOnBus() {
+    std::vector<std::string> agents;
+    for (const AgentClass& c : agentClasses()) agents.push_back(c.progId);
+    auto busHost = std::make_unique<bus::BusHost>(
+        QDBusConnection::sessionBus(),
+        std::vector<std::string>{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application",
+                                 "Tressik.Measure"},
+        agents);
+    if (!busHost->isReady())
+        throw ScenarioError("bus", busHost->error());
+    if (const char* store = std::getenv("QUORBEL_REGISTRY"))
+        busHost->setServerEnvironment({{"QUORBEL_REGISTRY", store}});
+    return busHost;
+}
+
+int runDemo(bool overBus) {
     // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
     Scenario settings;
     settings.helpFiles.clear();
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
     ScenarioEnvironment environment(settings);
-    RegisterQuorbelClasses();
+    std::unique_ptr<bus::BusHost> busHost;
+    if (overBus)
+        busHost = serveOnBus();
+    else
+        RegisterQuorbelClasses();
     DemoWindow window;
     window.show();
     return QApplication::exec();
@@ -80,6 +106,10 @@ int main(int argc, char** argv) {
     QCommandLineOption scenario({"s", "scenario"},
                                 "Run the scenario FILE and print its transcript.", "FILE");
     parser.addOption(scenario);
+    QCommandLineOption overBus("bus",
+                               "Run the agents in quorbel-server on the session bus (started by "
+                               "bus activation) instead of in this process.");
+    parser.addOption(overBus);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "quorbel-host: unexpected argument %s (see --help)\n",
@@ -87,9 +117,9 @@ int main(int argc, char** argv) {
         return scenarioexit::BadScenario;
     }
     if (parser.isSet(scenario))
-        return runScenario(parser.value(scenario));
+        return runScenario(parser.value(scenario), parser.isSet(overBus));
     try {
-        return runDemo();
+        return runDemo(parser.isSet(overBus));
     } catch (const ScenarioError& e) {
         std::fprintf(stderr, "quorbel-host: %s\n", e.what());
         return 1;

@@ -163,6 +163,8 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
     message << QString::fromUtf8(member.data(), qsizetype(member.size()))
             << QVariant::fromValue(uchar(kind)) << toBusList(args, mapper);
+    if (onInvoke)
+        onInvoke(path, false);
     QDBusPendingCall pending = connection_.asyncCall(message, NoTimeout);
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
@@ -255,6 +257,8 @@ void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& obj
             throw MarshalError("kind must be 0 (method), 1 (property get) or 2 (property put)");
         PeerMapper mapper(*this, caller);
         std::vector<Variant> args = fromBusList(in[2], mapper);
+        if (onInvoke)
+            onInvoke(message.path(), true);
         Variant result = object->invoke(member, InvokeKind(kind), args);
         QVariant wireResult = toBus(result, mapper);
         if (isClass && result.hasObject()) {

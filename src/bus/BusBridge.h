@@ -58,6 +58,11 @@ class BusBridge : public QObject {
     void release(const QString& service, const QString& path, uint count);
 
     size_t exportedObjects() const { return objects_.size(); }
+    // The path a local object is published under, empty when it is not.
+    QString pathOf(const Dispatch* object) const {
+        auto found = paths_.find(object);
+        return found == paths_.end() ? QString() : found->second;
+    }
     int callsInFlight() const { return callsInFlight_; }
     bool isPeerGone(const QString& peer) const { return gone_.contains(peer); }
 
@@ -65,6 +70,10 @@ class BusBridge : public QObject {
     // factory and held until then (already released from the table).
     std::function<void(const QString& peer, const std::vector<DispatchPtr>& created)>
         onPeerVanished;
+
+    // Called for every Invoke, before it is sent (outgoing) or run (incoming), with the object's
+    // path: lets a caller follow the calls between two processes in order.
+    std::function<void(const QString& path, bool incoming)> onInvoke;
 
   signals:
     void peerVanished(const QString& peer);

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <cstdio>
+#include <cstdlib>
 
+#include "ScenarioSide.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "automation/IgnoringErrors.h"
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     for (const char* progId : bus::HostProgIds)
         bridge.registerRemoteClass(progId, bus::HostBusName);
     for (const AgentClass& c : agentClasses()) bridge.publishClass(c.progId);
+    // quorbel-host --bus --scenario asks for the scenario's operator side beside the dialogs.
+    if (qEnvironmentVariable("QUORBEL_SCENARIO_SIDE") == QLatin1String("1"))
+        publishScenarioSide(bridge);
     bridge.onPeerVanished = terminateAgentsOf;
     ServerLifetime lifetime(bridge);
 
