@@ -6,16 +6,22 @@ namespace quorbel::bus {
 
 QString classPath(std::string_view progId) {
     QString path = ClassesPath;
-    path += '/';
+    QString element;
+    auto endElement = [&] {
+        // A path element may not be empty ("A..B", a leading or trailing ".").
+        path += '/' + (element.isEmpty() ? QStringLiteral("_") : element);
+        element.clear();
+    };
     for (char raw : progId) {
         const auto c = static_cast<unsigned char>(raw);
         if (c == '.')
-            path += '/';
+            endElement();
         else if (std::isalnum(c))
-            path += QChar(std::tolower(c));
+            element += QChar(std::tolower(c));
         else
-            path += QString::asprintf("_%02x", c);
+            element += QString::asprintf("_%02x", c);
     }
+    endElement();
     return path;
 }
 
