@@ -4,6 +4,7 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -258,4 +259,32 @@ TEST_F(BusBridgeTest, aWaitForAPeerThatLeavesEndsAtOnce) {
         EXPECT_EQ(e.number(), PeerGone);
     }
     EXPECT_LT(clock.elapsed(), 5000) << "the wait outlived its peer";
+}
+
+TEST_F(BusBridgeTest, theOperatorCanUseOpenWindowsWhileACallWaits) {
+    SilentNode silent;
+    std::optional<QDBusConnection> peer = bus.connect("quorbel-test-slow");
+    ASSERT_TRUE(peer->registerVirtualObject(RootPath, &silent, QDBusConnection::SubPath));
+    auto proxy = std::make_shared<RemoteObject>(serverBridge.get(), peer->baseService(),
+                                                QString(ObjectsPath) + "/1", 0);
+    QPushButton button("OK");
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    bool clickedDuringWait = false;
+    auto leave = [&] {
+        if (!peer)
+            return;
+        peer.reset();
+        QDBusConnection::disconnectFromBus("quorbel-test-slow");
+    };
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        clickedDuringWait = true;
+        leave();  // the peer goes away after the click, which ends the wait
+    });
+    // A real mouse click, delivered while the call below waits for its answer; a wait that
+    // shuts out input ends only when the peer leaves on its own.
+    QTimer::singleShot(100, &button, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+    QTimer::singleShot(3000, &button, leave);
+    EXPECT_THROW(proxy->call("Anything"), AutomationError);
+    EXPECT_TRUE(clickedDuringWait);
 }
