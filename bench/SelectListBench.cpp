@@ -20,6 +20,7 @@
 
 #include "automation/MemberTable.h"
 #include "automation/VariantArray.h"
+#include "forms/FormAdaptor.h"
 #include "select/FeatureIcons.h"
 #include "select/FormSelectFeature.h"
 #include "select/modFeatureTypes.h"
@@ -84,11 +85,12 @@ void BM_SelectionDialog(benchmark::State& state) {
     auto parent = std::make_shared<Parent>(hostFeatures());
     for (auto _ : state) {
         state.PauseTiming();
-        auto dialog = MakeSharedForm<FormSelectFeature>();
+        auto adaptor = MakeAutomatedForm<FormSelectFeature>();
+        FormSelectFeature* dialog = adaptor->form();
         dialog->Initialize(false);
         state.ResumeTiming();
         // Closed by the first event of its modal loop, once it is on the screen.
-        QTimer::singleShot(0, dialog.get(), [d = dialog.get()] {
+        QTimer::singleShot(0, dialog, [d = dialog] {
             d->Control<QPushButton>(QStringLiteral("cmdCancel"))->click();
         });
         dialog->Invoke(1, parent, "Tressik.Measure", Variant::missing(), nullptr);
@@ -96,7 +98,7 @@ void BM_SelectionDialog(benchmark::State& state) {
         if (dialog->Control<QTreeWidget>(QStringLiteral("lvFeatures"))->topLevelItemCount() !=
             FeatureCount)
             state.SkipWithError("the dialog did not list every feature");
-        dialog.reset();
+        adaptor.reset();
         settle();
         state.ResumeTiming();
     }

@@ -20,11 +20,7 @@ Variant invokeRecorded(const std::shared_ptr<HostModel>& modelRef, std::string_v
                        InvokeKind kind, std::span<Variant> args) {
     std::shared_ptr<HostModel> model = modelRef;
 
-    const auto* m = table.find(member, kind);
-    if (!m && kind == InvokeKind::Method)
-        m = table.find(member, InvokeKind::PropertyGet);
-    if (!m && kind == InvokeKind::PropertyGet)
-        m = table.find(member, InvokeKind::Method);
+    const auto* m = table.resolve(member, kind);
     HostCall call;
     call.object = object;
     call.member = m ? m->name : std::string(member);

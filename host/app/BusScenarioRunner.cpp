@@ -19,18 +19,19 @@
 #include "Transcript.h"
 #include "agent/AgentClasses.h"
 #include "automation/ClassRegistry.h"
-#include "automation/IgnoringErrors.h"
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
 #include "bus/RemoteObject.h"
+#include "services/IgnoringErrors.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 
 namespace {
 
 // The events the operator's side records, with its count of calls as atCall.
-constexpr const char* ServerKeys[] = {"dialogs",     "messages", "actions",
-                                      "inspections", "reports",  "openAtEnd"};
+constexpr const char* ServerKeys[] = {"dialogs", "messages", "actions",  "inspections",
+                                      "reports", "help",     "openAtEnd"};
 
 void print(const QByteArray& text) {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
@@ -205,7 +206,8 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
             [&] { waiting = QString::fromStdString(side->call("WaitingFor").toString()); });
         abandon(QString("timed out after %1 ms, %2").arg(scenario.timeoutMs).arg(waiting));
     });
-    side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half));
+    side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half),
+               GetProgramDirectory());
     const int code = QApplication::exec();
 
     DispatchPtr agent = host->agent();

@@ -75,7 +75,7 @@ struct Scenario {
     std::string commandLine;  // "{temp}" still in it
     std::vector<ScenarioRegistryValue> registry;
     std::optional<std::string> registryStore;  // a store of the user's choice
-    std::vector<std::string> helpFiles{"ENUHV.chm"};
+    std::vector<std::string> helpFiles{"ENUHV.chm", "DEUHV.chm"};
     std::optional<std::string> programInformationFile;  // the INI text
     std::optional<ScenarioReport> report;
     std::vector<ScenarioAction> actions;

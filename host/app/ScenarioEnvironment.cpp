@@ -6,6 +6,7 @@
 
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
+#include "services/modStringRes.h"
 #include "services/modUtilities.h"
 
 namespace quorbel {
@@ -28,9 +29,7 @@ ScenarioEnvironment::ScenarioEnvironment(const Scenario& scenario) {
     if (const char* previous = std::getenv(RegistryVariable))
         previousRegistry_ = previous;
 
-    QDir(dir_.path()).mkpath("install/Bin");
-    for (const std::string& help : scenario.helpFiles)
-        writeFile(dir_.filePath(QString::fromStdString("install/Bin/" + help)), "");
+    setUpProgramFolder(scenario);
     if (scenario.programInformationFile) {
         programInformationFile_ = dir_.filePath("program.ini").toStdString();
         writeFile(QString::fromStdString(programInformationFile_),
@@ -40,11 +39,34 @@ ScenarioEnvironment::ScenarioEnvironment(const Scenario& scenario) {
 }
 
 ScenarioEnvironment::~ScenarioEnvironment() {
+    SetProgramDirectory("");
     RegistryStore::reset();
     if (previousRegistry_)
         setenv(RegistryVariable, previousRegistry_->c_str(), 1);
     else
         unsetenv(RegistryVariable);
+}
+
+void ScenarioEnvironment::setUpProgramFolder(const Scenario& scenario) {
+    // The agent looks for help in its program folder first. The run's own program folder
+    // holds only the string tables, so that the help files are exactly the scenario's.
+    const QDir built(QString::fromStdString(GetProgramDirectory()));
+    QDir(dir_.path()).mkpath("program");
+    QDir(dir_.path()).mkpath("install/Bin");
+    for (const QString& table : built.entryList({"*.str"}, QDir::Files))
+        if (!QFile::copy(built.filePath(table), dir_.filePath("program/" + table)))
+            throw ScenarioError(QString(), "cannot copy the string table " + table);
+    for (const std::string& help : scenario.helpFiles) {
+        const QString name = QString::fromStdString(help);
+        const QString target = dir_.filePath("install/Bin/" + name);
+        if (built.exists(name)) {
+            if (!QFile::copy(built.filePath(name), target))
+                throw ScenarioError("helpFiles", "cannot copy the help file " + name);
+        } else {
+            writeFile(target, "");
+        }
+    }
+    SetProgramDirectory(dir_.filePath("program").toStdString());
 }
 
 void ScenarioEnvironment::writeFile(const QString& path, const std::string& text) {
@@ -94,6 +116,7 @@ std::string ScenarioEnvironment::scrub(std::string text) const {
 }
 
 void ScenarioEnvironment::removeNow() {
+    SetProgramDirectory("");
     RegistryStore::reset();
     dir_.remove();
 }

@@ -9,9 +9,10 @@
 namespace quorbel {
 
 // The private world of one scenario run, in a temporary folder: a registry store (unless the
-// scenario names one), an install folder whose Bin holds the scenario's help files, and the
-// host's program information file. The user's own registry store is never touched unless the
-// scenario asks for it. Everything is removed at the end.
+// scenario names one), a program folder with the string tables, an install folder whose Bin
+// holds the scenario's help files (the compiled ones the build made, where they exist), and
+// the host's program information file. The user's own registry store is never touched unless
+// the scenario asks for it. Everything is removed at the end.
 class ScenarioEnvironment {
   public:
     // Throws ScenarioError when the folder or the registry cannot be set up.
@@ -31,6 +32,7 @@ class ScenarioEnvironment {
     void removeNow();
 
   private:
+    void setUpProgramFolder(const Scenario& scenario);
     void setUpRegistry(const Scenario& scenario);
     void writeFile(const QString& path, const std::string& text);
 

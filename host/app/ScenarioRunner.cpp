@@ -1,6 +1,7 @@
 #include "ScenarioRunner.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -11,10 +12,12 @@
 #include "ReportStandIn.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioOperator.h"
+#include "TranscriptHelpEngine.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "automation/ClassRegistry.h"
 #include "construct/SubDialogs.h"
+#include "services/HelpEngine.h"
 
 namespace quorbel {
 
@@ -51,6 +54,10 @@ int RunScenario(const Scenario& scenario) {
     Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
     transcript.setProgramInformationFile(environment.programInformationFile());
 
+    SetHelpEngine(std::make_shared<TranscriptHelpEngine>(transcript));
+    struct RestoreHelpEngine {
+        ~RestoreHelpEngine() { SetHelpEngine(nullptr); }
+    } restoreHelpEngine;
     RegisterQuorbelClasses();
     auto host = std::make_unique<ReferenceHost>(model);
     if (!ClassRegistry::instance().isRegistered(scenario.progId))

@@ -2,12 +2,14 @@
 
 #include "AgentCallbacks.h"
 #include "ReportStandIn.h"
+#include "TranscriptHelpEngine.h"
 #include "automation/ClassRegistry.h"
-#include "automation/IgnoringErrors.h"
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
 #include "bus/RemoteObject.h"
 #include "construct/SubDialogs.h"
+#include "services/IgnoringErrors.h"
+#include "services/modStringRes.h"
 
 namespace quorbel {
 
@@ -35,10 +37,14 @@ ScenarioSide::ScenarioSide(bus::BusBridge& bridge) : bridge_(bridge) {}
 ScenarioSide::~ScenarioSide() {
     bridge_.onInvoke = nullptr;
     SetInspectionReportFactory(nullptr);
+    SetHelpEngine(nullptr);
+    SetProgramDirectory("");
 }
 
 Variant ScenarioSide::invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) {
     if (member == "Start") {
+        // The run's program folder (string tables, help files) is the host's, not the server's.
+        SetProgramDirectory(argAt(args, 2).toString());
         start(argAt(args, 0).toString(), requireObject(argAt(args, 1)));
         return Variant();
     }
@@ -79,6 +85,8 @@ void ScenarioSide::start(const std::string& file, DispatchPtr host) {
             return std::make_shared<ReportStandIn>(outcome, *transcript);
         });
     }
+    // Help opens beside the dialogs: each opening goes into this side's transcript.
+    SetHelpEngine(std::make_shared<TranscriptHelpEngine>(*transcript_));
     monitor_ = std::make_unique<DialogMonitor>(*transcript_);
     player_ = std::make_unique<ScenarioOperator>(*scenario_, *monitor_, *transcript_, hostCalls_);
     player_->onFailed = [this](const QString& error) {

@@ -24,9 +24,9 @@ class BusBridge;
 // the host so far, which the host turns into its own count of calls. Calls that belong to the
 // run itself (this object's, and those to the host's half) are not counted.
 //
-// Members (called by the host's half): Start(scenario file, host half), Attach(agent) gives
-// the agent's CAD path file, Render gives the transcript so far, WaitingFor what the run waits
-// for, Finish the transcript with the dialogs open at the end.
+// Members (called by the host's half): Start(scenario file, host half, program folder),
+// Attach(agent) gives the agent's CAD path file, Render gives the transcript so far, WaitingFor
+// what the run waits for, Finish the transcript with the dialogs open at the end.
 class ScenarioSide : public Dispatch {
   public:
     static constexpr const char* ProgId = "Quorbel.ScenarioSide";

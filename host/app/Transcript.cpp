@@ -56,6 +56,12 @@ void Transcript::addReport(QJsonObject report) {
     reports_.append(report);
 }
 
+void Transcript::addHelp(const std::string& fileName, int32_t contextId) {
+    help_.append(QJsonObject{{"file", QString::fromStdString(fileName)},
+                             {"contextId", contextId},
+                             {"atCall", atCall()}});
+}
+
 QJsonArray Transcript::calls() const {
     QJsonArray out;
     for (const HostCall& call : model_->calls) {
@@ -138,6 +144,9 @@ QByteArray Transcript::render() const {
     t["actions"] = actions_;
     t["inspections"] = inspections_;
     t["reports"] = reports_;
+    // Only runs that open help show it, so that other transcripts stay as they were.
+    if (!help_.isEmpty())
+        t["help"] = help_;
     if (!cadPathFile_.empty()) {
         QJsonObject cad{{"path", QString::fromStdString(cadPathFile_)}};
         cad["file"] = fileLines(cadPathFile_);

@@ -30,6 +30,8 @@ class Transcript {
     void addAction(int index, const QString& description);
     void addInspection(QJsonObject inspection);
     void addReport(QJsonObject report);
+    // A help topic the program opened: the help file's name and the context ID.
+    void addHelp(const std::string& fileName, int32_t contextId);
     void setCadPathFile(std::string path) { cadPathFile_ = std::move(path); }
     void setProgramInformationFile(std::string path) { programInformationFile_ = std::move(path); }
     void setAgentTerminated(bool terminated) { agentTerminated_ = terminated; }
@@ -56,6 +58,7 @@ class Transcript {
     QJsonArray actions_;
     QJsonArray inspections_;
     QJsonArray reports_;
+    QJsonArray help_;
     std::string cadPathFile_;
     std::string programInformationFile_;
     std::optional<bool> agentTerminated_;

@@ -5,9 +5,9 @@
 #include "agent/CadPathFile.h"
 #include "agent/CommandParser.h"
 #include "automation/AutomationError.h"
-#include "automation/IgnoringErrors.h"
-#include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
+#include "services/Log.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
@@ -32,56 +32,39 @@ ConstructionAgent::~ConstructionAgent() {
 
 const MemberTable<ConstructionAgent>& ConstructionAgent::members() {
     using A = ConstructionAgent;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<A> table{
-        MemberTable<A>::Action("ShowSelf", &A::ShowSelf, 0x60030005),
-        MemberTable<A>::Action("InternalFormClose", &A::InternalFormClose, 0x60030006),
-        {"Name", K::PropertyGet, [](A& a, Args) { return Variant(a.Name()); }, 0x68030004},
-        {"Context", K::PropertyGet, [](A& a, Args) { return Variant(a.Context()); }, 0x68030003},
-        {"Initialize", K::Method,
-         [](A& a, Args args) {
-             return Variant::i2(a.Initialize(argAt(args, 0), argAt(args, 1).toString())
-                                    ? VariantTrue
-                                    : VariantFalse);
-         },
-         0x60030007},
-        MemberTable<A>::Action("Terminate", &A::Terminate, 0x60030008),
-        {"CommandComplete", K::Method,
-         [](A& a, Args args) {
-             const Variant& id = argAt(args, 0);
-             a.CommandComplete(id.isMissing() ? 0 : id.toInt32());
-             return Variant();
-         },
-         0x60030009},
-        {"InternalSendCommand", K::Method,
-         [](A& a, Args args) {
-             return Variant(a.InternalSendCommand(argAt(args, 0), argAt(args, 1)));
-         },
-         0x6003000a},
-        {"InternalPostCommand", K::Method,
-         [](A& a, Args args) {
-             return Variant::i4(a.InternalPostCommand(argAt(args, 0), argAt(args, 1).toBool()));
-         },
-         0x6003000b},
-        MemberTable<A>::Action("PostDisable", &A::PostDisable, 0x6003000c),
-        MemberTable<A>::Action("PostEnable", &A::PostEnable, 0x6003000d),
-        {"Touch", K::PropertyGet, [](A& a, Args) { return Variant(a.Touch()); }, 0x68030002},
-        {"Large", K::PropertyGet, [](A& a, Args) { return Variant(a.Large()); }, 0x68030001},
-        {"TouchKeyboard", K::Method,
-         [](A& a, Args args) {
-             a.TouchKeyboard(argAt(args, 0).toString(), argAt(args, 1));
-             return Variant();
-         },
-         0x6003000f},
-        {"CommandsToCADPath", K::Method,
-         [](A& a, Args args) {
-             a.CommandsToCADPath(argAt(args, 0));
-             return Variant();
-         },
-         0x60030010},
-        {"CADPathCommandFile", K::PropertyGet,
-         [](A& a, Args) { return Variant(a.CADPathCommandFile()); }, 0x68030000},
+    using M = MemberTable<A>;
+    static const M table{
+        M::method("ShowSelf", &A::ShowSelf, 0x60030005),
+        M::method("InternalFormClose", &A::InternalFormClose, 0x60030006),
+        M::getter("Name", &A::Name, 0x68030004),
+        M::getter("Context", &A::Context, 0x68030003),
+        // Initialize answers a 16-bit True or False, not a Boolean.
+        M::custom(
+            "Initialize", InvokeKind::Method,
+            [](A& a, std::span<Variant> args) {
+                const bool started = a.Initialize(argAt(args, 0), argAt(args, 1).toString());
+                return Variant::i2(started ? VariantTrue : VariantFalse);
+            },
+            0x60030007),
+        M::method("Terminate", &A::Terminate, 0x60030008),
+        // nID is not looked at, so an omitted one is as good as 0.
+        M::custom(
+            "CommandComplete", InvokeKind::Method,
+            [](A& a, std::span<Variant> args) {
+                const Variant& id = argAt(args, 0);
+                a.CommandComplete(id.isMissing() ? 0 : id.toInt32());
+                return Variant();
+            },
+            0x60030009),
+        M::method("InternalSendCommand", &A::InternalSendCommand, 0x6003000a),
+        M::method("InternalPostCommand", &A::InternalPostCommand, 0x6003000b),
+        M::method("PostDisable", &A::PostDisable, 0x6003000c),
+        M::method("PostEnable", &A::PostEnable, 0x6003000d),
+        M::getter("Touch", &A::Touch, 0x68030002),
+        M::getter("Large", &A::Large, 0x68030001),
+        M::method("TouchKeyboard", &A::TouchKeyboard, 0x6003000f),
+        M::method("CommandsToCADPath", &A::CommandsToCADPath, 0x60030010),
+        M::getter("CADPathCommandFile", &A::CADPathCommandFile, 0x68030000),
     };
     return table;
 }
@@ -100,8 +83,13 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         int32_t lcid = context_->get("Language").toInt32();
         SelectStringLanguage(lcid);
         int32_t helpLcid = context_->get("Language").toInt32();
-        if (!SetupHelpFile(helpLcid, "HV"))
-            ShowMessage(GetResString(MsgNoHelpFile), 0, GetResString(ids::MessageTitle));
+        if (!SetupHelpFile(helpLcid, "HV")) {
+            if (windows_.showMessage)
+                windows_.showMessage(GetResString(MsgNoHelpFile), GetResString(ids::MessageTitle));
+            // The host may have terminated us while the message was open.
+            if (!context_)
+                return false;
+        }
 
         CommandParser parser;
         parser.Parse(sCmdLine);  // whatever was taken before a syntax error is used
@@ -112,15 +100,16 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         touch_ = ToBoolean(context_->get("SessionProperty", "TOUCHSCREEN"));
         large_ = ToBoolean(context_->get("SessionProperty", "LARGEFORMAT"));
         cadPathCommandFile_ = parser.Parameter("FILE");
-        if (touch_ || large_)
-            SetMessageTouchMode(true);
+        if ((touch_ || large_) && windows_.enableLargeMessages)
+            windows_.enableLargeMessages();
 
         if (!windows_.createDialog)
             throw AutomationError::standard(err::CannotCreateObject);
         dialog_ = windows_.createDialog(formName_);
         dialog_->call("Start", shared_from_this(), measure, large_, touch_);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcQuorbel) << "Initialize failed:" << e.what();
         return false;
     }
 }
@@ -148,6 +137,10 @@ void ConstructionAgent::CommandComplete(int32_t) {
 
 bool ConstructionAgent::InternalSendCommand(const Variant& v, const Variant& bErrCheck) {
     if (!context_)
+        return false;
+    // One instruction at a time: a second one posted while the first waits would take the first
+    // one's completion as its own.
+    if (busy_)
         return false;
     busy_ = true;
     try {

@@ -11,8 +11,8 @@ class QEventLoop;
 
 namespace quorbel {
 
-// The dialogs an agent creates and the keyboard it opens, reached by factories so that the agent
-// core does not depend on any window code.
+// Everything of an agent that opens a window, reached through this seam so that the agent core
+// links no window code: its construction dialog, the on-screen keyboard and its messages.
 struct AgentWindows {
     // Creates the construction dialog of the given form name ("FormConstructSphere", ...).
     std::function<DispatchPtr(const std::string& formName)> createDialog;
@@ -21,6 +21,10 @@ struct AgentWindows {
     std::function<std::string(const std::string& prompt, const std::string& text,
                               const std::function<void(std::function<void()>)>& onOpen)>
         inputString;
+    // Shows a message with an OK button and no icon, and returns when the operator closed it.
+    std::function<void(const std::string& text, const std::string& title)> showMessage;
+    // Makes every message box of the process use the touch and large layout.
+    std::function<void()> enableLargeMessages;
 };
 
 // One construction agent. The nine public classes share this implementation and differ only in

@@ -5,6 +5,7 @@
 #include "agent/AgentClasses.h"
 #include "construct/ConstructionDialogs.h"
 #include "forms/Form.h"
+#include "forms/modMessageBox.h"
 #include "touch/FormKeyboard.h"
 
 namespace quorbel {
@@ -28,6 +29,10 @@ void RegisterQuorbelClasses() {
     AgentWindows windows;
     windows.createDialog = CreateConstructionDialog;
     windows.inputString = keyboardInput;
+    windows.showMessage = [](const std::string& text, const std::string& title) {
+        ShowMessage(text, mb::OKOnly, title);
+    };
+    windows.enableLargeMessages = [] { SetMessageTouchMode(true); };
     registerAgentClasses(windows);
 }
 

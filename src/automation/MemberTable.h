@@ -6,19 +6,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
+#include "automation/MemberBinding.h"
 
 namespace quorbel {
 
 std::string foldMemberName(std::string_view name);
 
 // One declarative table of members per class: name (as the system defines it), kind, DISPID and
-// handler. Look-up is case-insensitive. A property get may also be called as a method, as late
-// binding allows; anything else unknown raises 438.
+// handler. Look-up is case-insensitive. A property get may also be called as a method, and a
+// method as a property get, as late binding allows; anything else unknown raises 438.
+//
+// Members are bound from their C++ signatures (method, getter, putter): the arguments are
+// converted by parameter type (see MemberBinding.h) and the result by return type. A hand-written
+// handler (custom) is kept for the few members whose conversion is a defined quirk.
 template <typename T>
 class MemberTable {
   public:
@@ -30,14 +37,21 @@ class MemberTable {
         int32_t dispid = 0;
     };
 
-    // A method without arguments or result, the commonest kind of member.
-    static Member Action(std::string name, void (T::*fn)(), int32_t dispid = 0) {
-        return {std::move(name), InvokeKind::Method,
-                [fn](T& self, std::span<Variant>) {
-                    (self.*fn)();
-                    return Variant();
-                },
-                dispid};
+    template <typename Fn>
+    static Member method(std::string name, Fn fn, int32_t dispid = 0) {
+        return {std::move(name), InvokeKind::Method, binding::bind<T>(fn), dispid};
+    }
+    template <typename Fn>
+    static Member getter(std::string name, Fn fn, int32_t dispid = 0) {
+        return {std::move(name), InvokeKind::PropertyGet, binding::bind<T>(fn), dispid};
+    }
+    // The value assigned is the last argument, as a property put passes it.
+    template <typename Fn>
+    static Member putter(std::string name, Fn fn, int32_t dispid = 0) {
+        return {std::move(name), InvokeKind::PropertyPut, binding::bindPut<T>(fn), dispid};
+    }
+    static Member custom(std::string name, InvokeKind kind, Handler handler, int32_t dispid = 0) {
+        return {std::move(name), kind, std::move(handler), dispid};
     }
 
     MemberTable(std::initializer_list<Member> members) : members_(members) {
@@ -45,20 +59,22 @@ class MemberTable {
             index_[key(members_[i].name, members_[i].kind)] = i;
     }
 
+    // The member a call by this name and kind reaches, or nullptr.
+    const Member* resolve(std::string_view name, InvokeKind kind) const {
+        if (const Member* m = find(name, kind))
+            return m;
+        if (kind == InvokeKind::Method)
+            return find(name, InvokeKind::PropertyGet);
+        if (kind == InvokeKind::PropertyGet)
+            return find(name, InvokeKind::Method);
+        return nullptr;
+    }
+
     Variant invoke(T& self, std::string_view name, InvokeKind kind, std::span<Variant> args) const {
-        const Member* m = find(name, kind);
-        if (!m && kind == InvokeKind::Method)
-            m = find(name, InvokeKind::PropertyGet);
-        if (!m && kind == InvokeKind::PropertyGet)
-            m = find(name, InvokeKind::Method);
+        const Member* m = resolve(name, kind);
         if (!m)
             throw AutomationError::standard(err::MemberNotSupported, std::string(name));
         return m->handler(self, args);
-    }
-
-    const Member* find(std::string_view name, InvokeKind kind) const {
-        auto it = index_.find(key(name, kind));
-        return it == index_.end() ? nullptr : &members_[it->second];
     }
 
     std::optional<int32_t> dispid(std::string_view name) const {
@@ -71,6 +87,11 @@ class MemberTable {
     const std::vector<Member>& members() const { return members_; }
 
   private:
+    const Member* find(std::string_view name, InvokeKind kind) const {
+        auto it = index_.find(key(name, kind));
+        return it == index_.end() ? nullptr : &members_[it->second];
+    }
+
     static std::string key(std::string_view name, InvokeKind kind) {
         return foldMemberName(name) + char('0' + static_cast<int>(kind));
     }

@@ -8,16 +8,16 @@
 #include "construct/FormConstructCylinder.h"
 #include "construct/FormConstructEllipse.h"
 #include "construct/FormConstructSphere.h"
-#include "forms/Form.h"
+#include "forms/FormAdaptor.h"
 
 namespace quorbel {
 
 DispatchPtr CreateConstructionDialog(const std::string& formName) {
     static const std::map<std::string, std::function<DispatchPtr()>> factories{
-        {"FormConstructSphere", [] { return MakeSharedForm<FormConstructSphere>(); }},
-        {"FormConstructCylinder", [] { return MakeSharedForm<FormConstructCylinder>(); }},
-        {"FormConstructEllipse", [] { return MakeSharedForm<FormConstructEllipse>(); }},
-        {"FormConstructCone", [] { return MakeSharedForm<FormConstructCone>(); }},
+        {"FormConstructSphere", [] { return MakeAutomatedForm<FormConstructSphere>(); }},
+        {"FormConstructCylinder", [] { return MakeAutomatedForm<FormConstructCylinder>(); }},
+        {"FormConstructEllipse", [] { return MakeAutomatedForm<FormConstructEllipse>(); }},
+        {"FormConstructCone", [] { return MakeAutomatedForm<FormConstructCone>(); }},
     };
     auto it = factories.find(formName);
     if (it == factories.end())

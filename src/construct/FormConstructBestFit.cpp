@@ -7,9 +7,9 @@
 
 #include "automation/VariantArray.h"
 #include "forms/FitCaption.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "select/FeatureIcons.h"
-#include "services/modStringRes.h"
 
 namespace quorbel {
 
@@ -32,47 +32,42 @@ FormConstructBestFit::FormConstructBestFit(const BestFitKind& kind)
       kind_(kind),
       chosen_(emptyFeatureTable()) {
     // Layout in twips; Form_Load sizes and places the dialog around it.
-    auto* image = AddControl<QLabel>("Image1");
-    SetGeometryTwips(image, 120, 120, 720, 720);
-    image->setAlignment(Qt::AlignCenter);
+    image_ = AddControl<QLabel>("Image1");
+    SetGeometryTwips(image_, 120, 120, 720, 720);
+    image_->setAlignment(Qt::AlignCenter);
 
-    auto* method = AddControl<QLabel>("lblMethod");
-    SetGeometryTwips(method, 960, 120, 6360, 1080);
-    method->setAlignment(Qt::AlignCenter);
-    method->setWordWrap(true);
+    lblMethod_ = AddControl<QLabel>("lblMethod");
+    SetGeometryTwips(lblMethod_, 960, 120, 6360, 1080);
+    lblMethod_->setAlignment(Qt::AlignCenter);
+    lblMethod_->setWordWrap(true);
 
-    auto* frame = AddControl<QGroupBox>("fraData");
-    SetGeometryTwips(frame, 120, 1320, 7200, 1200);
-    auto* feature = AddControl<QPushButton>("cmdFeature", 0, frame);
-    SetGeometryTwips(feature, 240, 240, 6720, 780);
-    connect(feature, &QPushButton::clicked, this, &FormConstructBestFit::cmdFeature_Click);
+    fraData_ = AddControl<QGroupBox>("fraData");
+    SetGeometryTwips(fraData_, 120, 1320, 7200, 1200);
+    cmdFeature_ = AddControl<QPushButton>("cmdFeature", 0, fraData_);
+    SetGeometryTwips(cmdFeature_, 240, 240, 6720, 780);
+    connect(cmdFeature_, &QPushButton::clicked, this, &FormConstructBestFit::cmdFeature_Click);
 
     CreateStandardButtons();
-    for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
-        MoveTwips(Control<QWidget>(name), 0, 2640);
+    for (QWidget* button : StandardButtons()) MoveTwips(button, 0, 2640);
     SetFormSizeTwips(7440 + NonClientWidthTwips(), 3120 + NonClientHeightTwips());
 }
 
 void FormConstructBestFit::LoadCaptions() {
-    setWindowTitle(QString::fromStdString(GetResString(kind_.captionId)));
-    auto* method = Control<QLabel>("lblMethod");
-    method->setText(QString::fromStdString(GetResString(kind_.methodLabelId)));
-    QFont font = method->font();
+    setWindowTitle(resText(kind_.captionId));
+    lblMethod_->setText(resText(kind_.methodLabelId));
+    QFont font = lblMethod_->font();
     font.setPointSizeF(MethodFontPoints);
-    method->setFont(font);
-    Control<QLabel>("Image1")->setPixmap(
-        FeatureIconPixmap("G" + std::to_string(kind_.imageCode), ToPixelsX(720) - 4));
-    Control<QGroupBox>("fraData")->setTitle(QString());
+    lblMethod_->setFont(font);
+    image_->setPixmap(FeatureIconPixmap("G" + std::to_string(kind_.imageCode), ToPixelsX(720) - 4));
+    fraData_->setTitle(QString());
     ShowFeatureButtonText(IdDefaultChoice, kind_.minimumFeatures);
 }
 
 void FormConstructBestFit::RegisterWithScreenRes() {
-    for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
-        Screen().SetCommand(Control<QAbstractButton>(name));
-    auto* feature = Control<QPushButton>("cmdFeature(0)");
-    QFont font = feature->font();
+    for (QPushButton* button : StandardButtons()) Screen().SetCommand(button);
+    QFont font = cmdFeature_->font();
     font.setPointSize(Screen().CmdButtonFontSize());
-    feature->setFont(font);
+    cmdFeature_->setFont(font);
 }
 
 void FormConstructBestFit::SetUpFeatureSlots() {
@@ -102,16 +97,19 @@ void FormConstructBestFit::ChooseNewestFeatures() {
 }
 
 void FormConstructBestFit::ShowFeatureButtonText(int32_t id, int16_t count) {
-    auto* feature = Control<QPushButton>("cmdFeature(0)");
-    feature->setText(QString::fromStdString(GetResStringFormatted(id, {Variant::i2(count)})));
-    QFont font = feature->font();
+    cmdFeature_->setText(resTextFormatted(id, {Variant::i2(count)}));
+    QFont font = cmdFeature_->font();
     font.setPointSize(Screen().CmdButtonFontSize());
-    feature->setFont(font);
-    FitCaption(feature);  // a long translation shrinks instead of being cut
+    cmdFeature_->setFont(font);
+    FitCaption(cmdFeature_);  // a long translation shrinks instead of being cut
 }
 
 void FormConstructBestFit::UpdateOkButton() {
     OkButton()->setEnabled(chosenCount_ >= kind_.minimumFeatures);
+}
+
+QWidget* FormConstructBestFit::DataFrame() const {
+    return fraData_;
 }
 
 void FormConstructBestFit::Form_Activate() {
@@ -131,7 +129,7 @@ void FormConstructBestFit::cmdFeature_Click() {
                 SetPointTypes();  // the frame refreshes the query with these next
             },
             [&](Dispatch& select) {
-                std::vector<Variant> args{Variant::i2(1), Variant(shared_from_this()),
+                std::vector<Variant> args{Variant::i2(1), Variant(AutomationObject()),
                                           Variant(MeasuringAgent()),
                                           Variant::i2(kind_.minimumFeatures), Variant(chosen_)};
                 int16_t result = select.invoke("Invoke", InvokeKind::Method, args).toInt16();

@@ -2,6 +2,9 @@
 
 #include "construct/FormConstructFrame.h"
 
+class QGroupBox;
+class QLabel;
+
 namespace quorbel {
 
 // What distinguishes the four best-fit dialogs.
@@ -31,6 +34,7 @@ class FormConstructBestFit : public FormConstructFrame {
     void SetUpFeatureSlots() override;
     std::vector<std::string> ConstructionInstructions() const override;
     void Form_Activate() override;
+    QWidget* DataFrame() const override;
 
   private slots:
     void cmdFeature_Click();
@@ -40,6 +44,11 @@ class FormConstructBestFit : public FormConstructFrame {
     void ChooseNewestFeatures();
     void ShowFeatureButtonText(int32_t id, int16_t count);
     void UpdateOkButton();
+
+    QLabel* image_;
+    QLabel* lblMethod_;
+    QGroupBox* fraData_;
+    QPushButton* cmdFeature_;
 
     BestFitKind kind_;
     std::shared_ptr<VariantArray> chosen_;

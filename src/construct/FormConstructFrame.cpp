@@ -6,14 +6,17 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Collection.h"
-#include "automation/IgnoringErrors.h"
 #include "automation/VariantArray.h"
 #include "construct/ControlObject.h"
 #include "construct/SubDialogs.h"
+#include "forms/ButtonRow.h"
+#include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 
@@ -40,75 +43,49 @@ FormConstructFrame::FormConstructFrame(const QString& formName, int32_t helpCont
 }
 
 void FormConstructFrame::CreateStandardButtons() {
-    auto* ok = AddControl<QPushButton>("cmdOK");
-    auto* cancel = AddControl<QPushButton>("cmdCancel");
-    auto* help = AddControl<QPushButton>("cmdHelp");
-    for (QPushButton* b : {ok, cancel, help}) ResizeTwips(b, 1200, 360);
-    ok->setEnabled(false);
-    SetDefaultButton(ok);
-    SetCancelButton(cancel);
-    connect(ok, &QPushButton::clicked, this, &FormConstructFrame::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &FormConstructFrame::cmdCancel_Click);
-    connect(help, &QPushButton::clicked, this, &FormConstructFrame::cmdHelp_Click);
-}
-
-QPushButton* FormConstructFrame::OkButton() const {
-    return Control<QPushButton>("cmdOK");
+    cmdOK_ = AddControl<QPushButton>("cmdOK");
+    cmdCancel_ = AddControl<QPushButton>("cmdCancel");
+    cmdHelp_ = AddControl<QPushButton>("cmdHelp");
+    for (QPushButton* b : StandardButtons()) ResizeTwips(b, 1200, 360);
+    cmdOK_->setEnabled(false);
+    SetDefaultButton(cmdOK_);
+    SetCancelButton(cmdCancel_);
+    connect(cmdOK_, &QPushButton::clicked, this, &FormConstructFrame::cmdOK_Click);
+    connect(cmdCancel_, &QPushButton::clicked, this, &FormConstructFrame::cmdCancel_Click);
+    connect(cmdHelp_, &QPushButton::clicked, this, &FormConstructFrame::cmdHelp_Click);
 }
 
 // ---- Operations called by name -------------------------------------------------------------
 
 const MemberTable<FormConstructFrame>& FormConstructFrame::members() {
     using F = FormConstructFrame;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<F> table{
-        {"Start", K::Method,
-         [](F& f, Args a) {
-             f.Start(argAt(a, 0).toObject(), argAt(a, 1).toString(), argAt(a, 2).toBool(),
-                     argAt(a, 3).toBool());
-             return Variant();
-         }},
-        {"Agent", K::PropertyGet, [](F& f, Args) { return Variant(f.Agent()); }},
-        {"Context", K::PropertyGet, [](F& f, Args) { return Variant(f.Context()); }},
-        {"MLB", K::PropertyGet, [](F& f, Args) { return Variant(f.MLB()); }},
-        {"FMC", K::PropertyGet, [](F& f, Args) { return Variant(f.FMC()); }},
-        {"FeatureCount", K::PropertyGet, [](F& f, Args) { return Variant::i2(f.FeatureCount()); }},
-        {"Feature", K::PropertyGet,
-         [](F& f, Args a) { return f.Feature(argAt(a, 0).toInt16(), argAt(a, 1).toInt32()); }},
-        MemberTable<F>::Action("RefreshFeatureQuery", &F::RefreshFeatureQuery),
-        {"GetLastFeature", K::Method,
-         [](F& f, Args a) { return Variant::i2(f.GetLastFeature(refArg(a, 0))); }},
-        {"SetFeature", K::Method,
-         [](F& f, Args a) {
-             f.SetFeature(argAt(a, 0).toString(), argAt(a, 1).toInt16());
-             return Variant();
-         }},
-        {"InternalSendCommand", K::Method,
-         [](F& f, Args a) { return Variant(f.InternalSendCommand(argAt(a, 0))); }},
-        {"TouchKeyboard", K::Method,
-         [](F& f, Args a) {
-             f.TouchKeyboard(argAt(a, 0).toString(), argAt(a, 1));
-             return Variant();
-         }},
-        MemberTable<F>::Action("PostDisable", &F::PostDisable),
-        MemberTable<F>::Action("PostEnable", &F::PostEnable),
-        MemberTable<F>::Action("ShowSelf", &F::ShowSelf),
-        MemberTable<F>::Action("Terminate", &F::Terminate),
+    using M = MemberTable<F>;
+    static const M table{
+        M::method("Start", &F::Start),
+        M::getter("Agent", &F::Agent),
+        M::getter("Context", &F::Context),
+        M::getter("MLB", &F::MLB),
+        M::getter("FMC", &F::FMC),
+        M::getter("FeatureCount", &F::FeatureCount),
+        M::getter("Feature", &F::Feature),
+        M::method("RefreshFeatureQuery", &F::RefreshFeatureQuery),
+        M::method("GetLastFeature", &F::GetLastFeature),
+        M::method("SetFeature", &F::SetFeature),
+        M::method("InternalSendCommand", &F::InternalSendCommand),
+        M::method("TouchKeyboard", &F::TouchKeyboard),
+        M::method("PostDisable", &F::PostDisable),
+        M::method("PostEnable", &F::PostEnable),
+        M::method("ShowSelf", &F::ShowSelf),
+        M::method("Terminate", &F::Terminate),
         // Used by an agent released while it still holds its dialog.
-        {"Unload", K::Method,
-         [](F& f, Args) {
-             f.Unload();
-             return Variant();
-         }},
-        {"ResultCode", K::PropertyGet, [](F& f, Args) { return Variant::i2(f.ResultCode()); }},
+        M::method("Unload", &F::Unload),
+        M::getter("ResultCode", &F::ResultCode),
     };
     return table;
 }
 
-Variant FormConstructFrame::invokeMember(std::string_view member, InvokeKind kind,
-                                         std::span<Variant> args) {
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormConstructFrame::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 void FormConstructFrame::Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge,
@@ -195,10 +172,12 @@ void FormConstructFrame::PostDisable() {
 }
 
 void FormConstructFrame::PostEnable() {
-    if (!selectDialog_)
-        PopToTop(this);
-    else
+    if (selectDialog_)
         selectDialog_->put("Enabled", true);
+    else if (!transactionRunning_)
+        PopToTop(this);
+    // While it constructs the dialog stays hidden whatever the host calls: it comes back, enabled,
+    // when the construction ends.
     if (reportDialog_)
         reportDialog_->put("Enabled", true);
     setEnabled(true);
@@ -216,7 +195,7 @@ void FormConstructFrame::ShowSelf() {
 }
 
 void FormConstructFrame::Terminate() {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     IgnoringErrors([&] {
         colSaveRows_.reset();
         colSaveColumns_.reset();
@@ -234,9 +213,10 @@ void FormConstructFrame::Terminate() {
 void FormConstructFrame::Form_Load() {
     ApplySystemFont(this);
     LoadCaptions();
-    Control<QPushButton>("cmdOK")->setText(QString::fromStdString(GetResString(ids::OK)));
-    Control<QPushButton>("cmdCancel")->setText(QString::fromStdString(GetResString(ids::Cancel)));
-    Control<QPushButton>("cmdHelp")->setText(QString::fromStdString(GetResString(ids::Help)));
+    cmdOK_->setText(resText(ids::OK));
+    cmdCancel_->setText(resText(ids::Cancel));
+    cmdHelp_->setText(resText(ids::Help));
+    SetHelpContextID(helpContextId_);
     RegisterWithScreenRes();
     ArrangeStandardButtons();
     SetUpFeatureSlots();
@@ -244,29 +224,13 @@ void FormConstructFrame::Form_Load() {
 }
 
 void FormConstructFrame::ArrangeStandardButtons() {
-    auto* help = Control<QPushButton>("cmdHelp");
-    auto* cancel = Control<QPushButton>("cmdCancel");
-    auto* ok = Control<QPushButton>("cmdOK");
-    WidenToCaptions({ok, cancel, help});
-    TwipsRect frame = GeometryTwips(Control<QWidget>("fraData"));
-    TwipsRect h = GeometryTwips(help);
-    double helpLeft = frame.left + frame.width - h.width;
-    MoveTwips(help, helpLeft, h.top);
-    double cancelLeft = helpLeft - ButtonGap - GeometryTwips(cancel).width;
-    MoveTwips(cancel, cancelLeft, h.top);
-    MoveTwips(ok, cancelLeft - ButtonGap - GeometryTwips(ok).width, h.top);
-}
-
-void FormConstructFrame::WidenToCaptions(const std::vector<QPushButton*>& buttons) {
     // A translation longer than the scaled width widens the whole row alike, never cuts.
-    int width = 0;
-    for (QPushButton* b : buttons)
-        width = std::max({width, b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 16});
-    for (QPushButton* b : buttons) b->resize(width, b->height());
+    const TwipsRect frame = GeometryTwips(DataFrame());
+    ArrangeButtonRow(cmdOK_, cmdCancel_, cmdHelp_, frame.left, frame.left + frame.width);
 }
 
 void FormConstructFrame::FitHeightAndPlace() {
-    TwipsRect h = GeometryTwips(Control<QWidget>("cmdHelp"));
+    TwipsRect h = GeometryTwips(cmdHelp_);
     double chrome = FormHeightTwips() - ScaleHeightTwips();
     SetFormSizeTwips(FormWidthTwips(), h.top + h.height + ButtonGap + chrome);
     MoveFormTwips((ScreenWidthTwips() - FormWidthTwips()) / 4,
@@ -288,7 +252,7 @@ void FormConstructFrame::Form_Unload() {
 }
 
 void FormConstructFrame::cmdCancel_Click() {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     resultCode_ = ResultCancel;
     RunHandler([&] {
         if (agent_)
@@ -301,7 +265,7 @@ void FormConstructFrame::cmdOK_Click() {
     // instruction streams in the host's buffer.
     if (transactionRunning_)
         return;
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     hide();
     transactionRunning_ = true;
     int16_t result = RunConstructionTransaction();
@@ -327,14 +291,21 @@ void FormConstructFrame::RunFeatureSelection(
     int16_t slot, const std::function<void(Dispatch&)>& configure,
     const std::function<int16_t(Dispatch&)>& invokeSelection,
     const std::function<void(int16_t)>& afterwards) {
-    auto self = shared_from_this();
+    auto keepAlive = KeepAlive();
     selectDialog_ = CreateSelectFeatureDialog();
     DispatchPtr select = selectDialog_;
-    select->call("Initialize", large_);
-    currentSlot_ = slot;
-    configure(*select);
-    RefreshFeatureQuery();
-    int16_t result = invokeSelection(*select);
+    int16_t result = ResultCancel;
+    try {
+        select->call("Initialize", large_);
+        currentSlot_ = slot;
+        configure(*select);
+        RefreshFeatureQuery();
+        result = invokeSelection(*select);
+    } catch (...) {
+        // A selection dialog kept after a failed step would take ShowSelf and PostEnable.
+        selectDialog_.reset();
+        throw;
+    }
     selectDialog_.reset();
     // The host may have terminated the agent while the selection was open: this dialog is
     // unloaded then and must not come back.
@@ -369,7 +340,7 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
 
         reportDialog_ = CreateInspectionReportDialog();
         DispatchPtr report = reportDialog_;
-        std::vector<Variant> reportArgs{Variant::i2(ReportMode),  Variant(shared_from_this()),
+        std::vector<Variant> reportArgs{Variant::i2(ReportMode),  Variant(AutomationObject()),
                                         Variant(std::string()),   Variant(touch_),
                                         Variant(large_),          Variant(colSaveRows_),
                                         Variant(colSaveColumns_), Variant()};
@@ -381,15 +352,10 @@ int16_t FormConstructFrame::RunConstructionTransaction() {
         const std::string name = reportArgs[2].toString();
         accumulator->at({1}) = "Construct" + name;
         SendAndCheck(*accumulator, k + 1, "SF " + name);
-        try {
-            std::vector<Variant> reportCommands = reportArgs[7].toArray()->toList();
-            accumulator->redimPreserve(k + 1 + static_cast<int32_t>(reportCommands.size()));
-            for (size_t j = 0; j < reportCommands.size(); ++j)
-                SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j),
-                             reportCommands[j].toString());
-        } catch (const AutomationError&) {
-            // No usable instruction list from the report: hand over what was sent.
-        }
+        const std::vector<std::string> reportCommands = ReportInstructions(reportArgs[7]);
+        accumulator->redimPreserve(k + 1 + static_cast<int32_t>(reportCommands.size()));
+        for (size_t j = 0; j < reportCommands.size(); ++j)
+            SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j), reportCommands[j]);
         try {
             HandOver(accumulator);
         } catch (const AutomationError&) {
@@ -422,13 +388,30 @@ void FormConstructFrame::SendAndCheck(VariantArray& accumulator, int32_t index,
         CheckHostStatus();
 }
 
+std::vector<std::string> FormConstructFrame::ReportInstructions(const Variant& list) {
+    // The whole list is read before any of it is sent, so that an unusable list sends nothing
+    // and the accumulator never holds an instruction that was not sent.
+    try {
+        std::vector<std::string> instructions;
+        for (const Variant& v : list.toArray()->toList()) instructions.push_back(v.toString());
+        return instructions;
+    } catch (const AutomationError&) {
+        return {};  // no usable instruction list from the report: hand over what was sent
+    }
+}
+
 void FormConstructFrame::CheckHostStatus() {
     DispatchPtr commonData = MLB();
     // Without the host's common data there is no status to trust: stop without hand-over.
     if (!commonData)
         throw TransactionEnd{ResultCancel};
-    if (commonData->get("S0").toInt32() != 0)
+    try {
+        if (commonData->get("S0").toInt32() != 0)
+            hostError_ = true;
+    } catch (const AutomationError&) {
+        // A status that cannot be read is no success: the host's error, as a non-zero one.
         hostError_ = true;
+    }
 }
 
 void FormConstructFrame::SendFailureExit() {

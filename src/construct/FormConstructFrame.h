@@ -17,7 +17,7 @@ namespace quorbel {
 // The frame every construction dialog stands on: the operations the agent and the sub-dialogs
 // call by name, the common window behaviour, the feature selection step and the construction
 // transaction that sends the instructions, opens the inspection report and hands over.
-class FormConstructFrame : public Form, public Dispatch {
+class FormConstructFrame : public Form {
     Q_OBJECT
 
   public:
@@ -27,8 +27,7 @@ class FormConstructFrame : public Form, public Dispatch {
 
     FormConstructFrame(const QString& formName, int32_t helpContextId, int slotCount);
 
-    Variant invokeMember(std::string_view member, InvokeKind kind,
-                         std::span<Variant> args) override;
+    // The members the agent and the sub-dialogs call by name (through FormAdaptor).
     static const MemberTable<FormConstructFrame>& members();
 
     void Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge, bool bTouch);
@@ -49,7 +48,6 @@ class FormConstructFrame : public Form, public Dispatch {
     void Terminate();
 
     int16_t ResultCode() const { return resultCode_; }
-    int32_t HelpContextID() const { return helpContextId_; }
 
   protected:
     // What each dialog adds.
@@ -63,6 +61,7 @@ class FormConstructFrame : public Form, public Dispatch {
     // Shows a chosen feature in the slot's display control (none in some dialogs).
     virtual void ShowFeatureInSlot(int slot, const std::string& name) {}
 
+    DispatchPtr CreateAutomationObject() override;
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload() override;
@@ -76,7 +75,11 @@ class FormConstructFrame : public Form, public Dispatch {
     bool Large() const { return large_; }
     bool Touch() const { return touch_; }
     ScreenRes& Screen() { return screenRes_; }
-    QPushButton* OkButton() const;
+    QPushButton* OkButton() const { return cmdOK_; }
+    // OK, Cancel and Help, in that order.
+    QList<QPushButton*> StandardButtons() const { return {cmdOK_, cmdCancel_, cmdHelp_}; }
+    // The frame around the dialog's data: the buttons align with its right edge.
+    virtual QWidget* DataFrame() const = 0;
 
     // The feature selection step around the dialog's own configuration and follow-up:
     // configure(selection dialog) restricts it, invoke(selection dialog) shows it and
@@ -102,11 +105,15 @@ class FormConstructFrame : public Form, public Dispatch {
     int16_t RunConstructionTransaction();
     void SendAndCheck(VariantArray& accumulator, int32_t index, const std::string& instruction);
     void CheckHostStatus();
+    static std::vector<std::string> ReportInstructions(const Variant& list);
     [[noreturn]] void SendFailureExit();
     void HandOver(const std::shared_ptr<VariantArray>& accumulator);
     void ArrangeStandardButtons();
-    void WidenToCaptions(const std::vector<QPushButton*>& buttons);
     void FitHeightAndPlace();
+
+    QPushButton* cmdOK_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
 
     QString formName_;
     int32_t helpContextId_;

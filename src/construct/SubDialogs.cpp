@@ -1,6 +1,7 @@
 #include "construct/SubDialogs.h"
 
 #include "automation/AutomationError.h"
+#include "forms/FormAdaptor.h"
 #include "select/FormSelectFeature.h"
 
 namespace quorbel {
@@ -28,9 +29,12 @@ void SetSelectFeatureFactory(SubDialogFactory factory) {
 void SetInspectionReportFactory(SubDialogFactory factory) {
     inspectionReportFactory() = std::move(factory);
 }
+bool SubDialogFactoriesInstalled() {
+    return selectFeatureFactory() || inspectionReportFactory();
+}
 DispatchPtr CreateSelectFeatureDialog() {
     if (!selectFeatureFactory())
-        return MakeSharedForm<FormSelectFeature>();  // the system's own dialog by default
+        return MakeAutomatedForm<FormSelectFeature>();  // the system's own dialog by default
     return create(selectFeatureFactory(), "FormSelectFeature");
 }
 DispatchPtr CreateInspectionReportDialog() {

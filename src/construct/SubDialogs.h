@@ -13,6 +13,8 @@ using SubDialogFactory = std::function<DispatchPtr()>;
 
 void SetSelectFeatureFactory(SubDialogFactory factory);
 void SetInspectionReportFactory(SubDialogFactory factory);
+// Whether a factory replaces either sub-dialog (tests and scenarios install one).
+bool SubDialogFactoriesInstalled();
 
 // Creates the dialog: the installed factory's, else the system's own selection dialog; a
 // report without a factory raises 429.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "automation/AutomationError.h"
+#include "forms/HelpKey.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
 #include "services/modStringRes.h"
@@ -29,6 +30,7 @@ Form::Form(QWidget* parent) : QDialog(parent) {
     QFont font = QApplication::font();
     font.setPointSizeF(DesignFontPoints);
     setFont(font);
+    InstallHelpKey(this, [this] { return helpContextId_; });
 }
 
 Form::~Form() {
@@ -143,6 +145,12 @@ double Form::ScaleWidthTwips() const {
 
 double Form::ScaleHeightTwips() const {
     return ToTwipsY(height());
+}
+
+DispatchPtr Form::AutomationObject() {
+    if (DispatchPtr adaptor = adaptor_.lock())
+        return adaptor;
+    return CreateAutomationObject();
 }
 
 void Form::SetCancelButton(QAbstractButton* button) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "automation/Dispatch.h"
 #include "forms/Controls.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
@@ -90,6 +91,19 @@ class Form : public QDialog {
     double ScaleWidthTwips() const;
     double ScaleHeightTwips() const;
 
+    // The dialog as other components reach it by member name (see FormAdaptor.h): its owning
+    // adaptor, or, for a dialog made without one, an adaptor made on first use. Null for a
+    // dialog that nothing reaches by name.
+    DispatchPtr AutomationObject();
+    void SetAutomationObject(const std::weak_ptr<Dispatch>& adaptor) { adaptor_ = adaptor; }
+    // Keeps the dialog alive until the returned reference goes: an event handler that may wait
+    // (a host call, a nested dialog) holds it, because the host may drop the dialog meanwhile.
+    std::shared_ptr<Dispatch> KeepAlive() const { return adaptor_.lock(); }
+    // The dialog's help topic: F1 anywhere in the dialog opens it (0, the default, opens
+    // nothing). Dialogs set it at load.
+    void SetHelpContextID(int32_t id) { helpContextId_ = id; }
+    int32_t HelpContextID() const { return helpContextId_; }
+
     // Escape clicks this button; nullptr for none.
     void SetCancelButton(QAbstractButton* button);
     QAbstractButton* CancelButton() const;
@@ -106,6 +120,9 @@ class Form : public QDialog {
     // Runs an event handler so that no error escapes into the event loop: the operator sees
     // it in a message instead.
     void RunHandler(const std::function<void()>& handler);
+
+    // The adaptor of a late-bound dialog made without one; none by default.
+    virtual DispatchPtr CreateAutomationObject() { return nullptr; }
 
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
@@ -125,6 +142,8 @@ class Form : public QDialog {
     bool loading_ = false;
     QEventLoop* modalLoop_ = nullptr;
     QPointer<QAbstractButton> cancelButton_;
+    std::weak_ptr<Dispatch> adaptor_;
+    int32_t helpContextId_ = 0;
 };
 
 // Releases a dialog with deleteLater, so that an owner can drop it even while code of the
@@ -139,11 +158,6 @@ using FormPtr = std::unique_ptr<T, DeleteLater>;
 template <typename T, typename... Args>
 FormPtr<T> MakeForm(Args&&... args) {
     return FormPtr<T>(new T(std::forward<Args>(args)...));
-}
-
-template <typename T, typename... Args>
-std::shared_ptr<T> MakeSharedForm(Args&&... args) {
-    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), DeleteLater{});
 }
 
 }  // namespace quorbel

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+
+#include "forms/Form.h"
 
 namespace quorbel {
 
@@ -33,6 +36,38 @@ int keyAsciiOf(const QKeyEvent* event) {
     return text.at(0).unicode();
 }
 
+bool hasVisibleDefaultButton(const QWidget* window) {
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// Enter and Escape belong to the dialog when it has a default or cancel button: they press that
+// button and never reach the control's handlers, which would otherwise swallow them (a numeric
+// filter refuses both). Only the keys the dialog itself acts on are taken.
+bool dialogTakesKey(const QObject* watched, const QKeyEvent* event) {
+    const auto* control = qobject_cast<const QWidget*>(watched);
+    if (!control)
+        return false;
+    const QWidget* window = control->window();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    switch (event->key()) {
+        case Qt::Key_Return:
+            return modifiers == Qt::NoModifier && hasVisibleDefaultButton(window);
+        case Qt::Key_Enter:
+            return (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                   hasVisibleDefaultButton(window);
+        case Qt::Key_Escape: {
+            const auto* form = qobject_cast<const Form*>(window);
+            return modifiers == Qt::NoModifier && form && form->CancelButton();
+        }
+        default:
+            return false;
+    }
+}
+
 class KeyPressFilter : public QObject {
   public:
     KeyPressFilter(QWidget* control, KeyPressHandler handler)
@@ -42,6 +77,8 @@ class KeyPressFilter : public QObject {
         if (event->type() != QEvent::KeyPress || replayingKey)
             return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (dialogTakesKey(watched, keyEvent))
+            return false;
         const int original = keyAsciiOf(keyEvent);
         if (original < 0)
             return false;
@@ -76,10 +113,12 @@ class KeyDownFilter : public QObject {
     KeyDownFilter(QWidget* control, KeyDownHandler handler)
         : QObject(control), handler_(std::move(handler)) {}
 
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || replayingKey)
             return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (dialogTakesKey(watched, keyEvent))
+            return false;
         int keyCode = keyEvent->key();
         handler_(keyCode, keyEvent->modifiers());
         return keyCode == 0;

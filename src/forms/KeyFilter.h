@@ -8,6 +8,9 @@ namespace quorbel {
 
 // Key handlers of a control, run before the control sees the key.
 //
+// Enter goes to the dialog's default button and Escape to its cancel button, as on the platform
+// the dialogs come from: in a dialog that has such a button, the handlers never see that key.
+//
 // KeyPress sees characters: printable ones by their code, Backspace as 8, Enter as 13, Escape
 // as 27. The handler may set keyAscii to 0 to swallow the key, or to another code to type that
 // character instead.

@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include "automation/Variant.h"
+#include "forms/FitCaption.h"
 #include "forms/MessageIcons.h"
+#include "forms/ResText.h"
 #include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 
@@ -24,7 +26,6 @@ constexpr double MinimumHeight = 1080;
 constexpr double ScreenMargin = 3000;
 constexpr int IconPixels = 32;
 constexpr int TimerMilliseconds = 250;
-constexpr int CaptionPaddingPixels = 12;
 
 // Every length of the sizing is a whole number of twips.
 double whole(double twips) {
@@ -166,25 +167,14 @@ void frmMessageBox::AddButton(const QString& caption, int16_t code) {
 
 void frmMessageBox::CreateButtons(int buttonValue) {
     for (const ButtonSpec& button : buttonsOf(buttonValue))
-        AddButton(QString::fromStdString(GetResString(button.captionId)), button.code);
+        AddButton(resText(button.captionId), button.code);
     const QList<QPushButton*> buttons = ControlArray<QPushButton>(QStringLiteral("cmdButton"));
     if (touch_) {
         for (QPushButton* button : buttons) screenRes_.SetCommand(button);
     }
-    WidenButtonsToCaptions(buttons);
-}
-
-void frmMessageBox::WidenButtonsToCaptions(const QList<QPushButton*>& buttons) {
     // Longer captions of some languages do not fit the fixed widths, above all with the
-    // enlarged font: every button gets the width of the widest caption, so none is cut and
-    // the row stays even.
-    int width = cmdTemplate_->width();
-    for (QPushButton* button : buttons) {
-        const QString caption = QString(button->text()).remove(u'&');
-        width = std::max(
-            width, button->fontMetrics().horizontalAdvance(caption) + 2 * CaptionPaddingPixels);
-    }
-    for (QPushButton* button : buttons) button->resize(width, button->height());
+    // enlarged font.
+    WidenToWidestCaption(buttons, cmdTemplate_->width());
 }
 
 void frmMessageBox::ChooseDefaultButton(int defaultValue) {

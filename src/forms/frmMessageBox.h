@@ -43,7 +43,6 @@ class frmMessageBox : public Form {
   private:
     void AddButton(const QString& caption, int16_t code);
     void CreateButtons(int buttonValue);
-    void WidenButtonsToCaptions(const QList<QPushButton*>& buttons);
     void ChooseDefaultButton(int defaultValue);
     void ShowStyleIcon(int iconValue);
     void SizeToMessage(const QString& text);

@@ -10,6 +10,7 @@
 
 #include "forms/Beep.h"
 #include "forms/Form.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 
@@ -84,12 +85,6 @@ void SelectAllText(QLineEdit* box, bool select) {
         box->setCursorPosition(0);
 }
 
-QChar LocaleDecimalSeparator() {
-    // The third character of -1.1 as the locale writes it.
-    const QString sample = QLocale().toString(-1.1);
-    return sample.size() > 2 ? sample.at(2) : QChar(u'.');
-}
-
 namespace {
 
 // True when text holds ch outside the selection [start, start + length).
@@ -108,13 +103,13 @@ void FilterNumericKey(int16_t& keyAscii, QLineEdit* box, bool allowNegative, boo
     const QString text = box->text();
     const int selStart = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
     const int selLength = box->hasSelectedText() ? static_cast<int>(box->selectedText().size()) : 0;
-    const QChar separator = LocaleDecimalSeparator();
+    const QString separator = LocaleDecimalSeparator();
 
     bool accept = false;
     if (key >= u'0' && key <= u'9')
         accept = true;
-    else if (key == separator)
-        accept = allowDecimal && !containsOutside(text, separator, selStart, selLength);
+    else if (separator.size() == 1 && key == separator.front())
+        accept = allowDecimal && !containsOutside(text, key, selStart, selLength);
     else if (key == u'-')
         accept =
             allowNegative && selStart == 0 && !containsOutside(text, u'-', selStart, selLength);

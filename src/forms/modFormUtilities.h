@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QChar>
 #include <cstdint>
 
 class QAbstractButton;
@@ -39,8 +38,5 @@ bool BringToForeground(QWidget* window);
 
 // Shows the window and puts it at the top of the z-order without moving or resizing it.
 bool PopToTop(QWidget* window);
-
-// The decimal separator of the user's locale.
-QChar LocaleDecimalSeparator();
 
 }  // namespace quorbel

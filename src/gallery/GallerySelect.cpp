@@ -5,6 +5,7 @@
 
 #include "automation/MemberTable.h"
 #include "automation/VariantArray.h"
+#include "forms/FormAdaptor.h"
 #include "gallery/Gallery.h"
 #include "select/FormSelectFeature.h"
 #include "select/FormSelectSWP.h"
@@ -47,10 +48,11 @@ class GalleryParent : public Dispatch {
 // Opens a selection dialog; `whenShown` runs once it is on the screen, before the shot.
 void openSelection(bool large, Variant multiSelect, std::shared_ptr<VariantArray> table,
                    const std::function<void(FormSelectFeature&)>& whenShown = nullptr) {
-    auto dialog = MakeSharedForm<FormSelectFeature>();
+    auto adaptor = MakeAutomatedForm<FormSelectFeature>();
+    FormSelectFeature* dialog = adaptor->form();
     dialog->Initialize(large);
     if (whenShown)
-        QTimer::singleShot(0, dialog.get(), [d = dialog.get(), whenShown] { whenShown(*d); });
+        QTimer::singleShot(0, dialog, [d = dialog, whenShown] { whenShown(*d); });
     Variant features = table ? Variant(table) : Variant::missing();
     dialog->Invoke(1, std::make_shared<GalleryParent>(), "Tressik.Measure", multiSelect,
                    table ? &features : nullptr);

@@ -15,16 +15,18 @@
 #include <QTreeWidget>
 
 #include "automation/AutomationError.h"
-#include "automation/IgnoringErrors.h"
 #include "forms/Beep.h"
+#include "forms/ButtonRow.h"
+#include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
-#include "select/ButtonRow.h"
 #include "select/FeatureIcons.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 
@@ -95,10 +97,6 @@ constexpr RefFrameChoice RefFrameChoices[FormSelectFeature::RefFrameChoiceCount]
 constexpr const char* RefFrameNames[3] = {"fraRefFramePoint", "fraRefFrameAxis",
                                           "fraRefFramePlane"};
 constexpr int32_t RefFrameCaptionIds[3] = {IdRefFramePoint, IdRefFrameAxis, IdRefFramePlane};
-
-QString text(int32_t id) {
-    return QString::fromStdString(GetResString(id));
-}
 
 QString trimmedName(const Variant& name) {
     return QString::fromStdString(name.toString()).trimmed();
@@ -200,9 +198,9 @@ void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
     connect(lvFeatures_, &QTreeWidget::itemDoubleClicked, this,
             &FormSelectFeature::lvFeatures_DblClick);
 
-    auto* frame = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
-    SetGeometryTwips(frame, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
-    tbMeasure_ = AddControl<QWidget>(QStringLiteral("tbMeasure"), frame);
+    fraMeasure_ = AddControl<QGroupBox>(QStringLiteral("fraMeasure"), panel);
+    SetGeometryTwips(fraMeasure_, MeasureFrameLeft, 0, MeasureFrameWidth, PanelHeight - 60);
+    tbMeasure_ = AddControl<QWidget>(QStringLiteral("tbMeasure"), fraMeasure_);
     SetGeometryTwips(tbMeasure_, ToolbarLeft, ToolbarTop, ToolbarWidth, ToolbarRowHeight);
     for (const MeasureButton& b : MeasureButtons()) {
         auto* button = AddControl<QToolButton>(QStringLiteral("tbMeasure"), b.index, tbMeasure_);
@@ -221,7 +219,7 @@ void FormSelectFeature::CreateNamedFeaturePanel(QWidget* panel) {
 }
 
 void FormSelectFeature::CreateRefFramePanel(QWidget* panel) {
-    QGroupBox* frames[3];
+    QGroupBox** frames = fraRefFrame_;
     for (int f = 0; f < 3; ++f) {
         frames[f] = AddControl<QGroupBox>(QString::fromLatin1(RefFrameNames[f]), panel);
         const int options = f == 0 ? 1 : 3;
@@ -244,52 +242,24 @@ void FormSelectFeature::CreateRefFramePanel(QWidget* panel) {
 
 const MemberTable<FormSelectFeature>& FormSelectFeature::members() {
     using F = FormSelectFeature;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<F> table{
-        {"Initialize", K::Method,
-         [](F& f, Args a) {
-             f.Initialize(argAt(a, 0).toBool());
-             return Variant();
-         }},
-        {"SetDatumFeature", K::Method,
-         [](F& f, Args a) {
-             f.SetDatumFeature(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
-             return Variant();
-         }},
-        {"SetMeasure", K::Method,
-         [](F& f, Args a) {
-             f.SetMeasure(argAt(a, 0).toInt16(), argAt(a, 1).toBool());
-             return Variant();
-         }},
-        MemberTable<F>::Action("DisableRefFrameFeatures", &F::DisableRefFrameFeatures),
-        {"Invoke", K::Method,
-         [](F& f, Args a) {
-             Variant* features = a.size() > 4 && !a[4].isMissing() ? &a[4] : nullptr;
-             return Variant::i2(f.Invoke(argAt(a, 0).toInt16(), argAt(a, 1).toObject(),
-                                         argAt(a, 2).toString(), argAt(a, 3), features));
-         }},
-        MemberTable<F>::Action("Terminate", &F::Terminate),
+    using M = MemberTable<F>;
+    static const M table{
+        M::method("Initialize", &F::Initialize),
+        M::method("SetDatumFeature", &F::SetDatumFeature),
+        M::method("SetMeasure", &F::SetMeasure),
+        M::method("DisableRefFrameFeatures", &F::DisableRefFrameFeatures),
+        M::method("Invoke", &F::Invoke),
+        M::method("Terminate", &F::Terminate),
         // The parent's PostDisable, PostEnable and ShowSelf while the dialog is open.
-        {"Enabled", K::PropertyPut,
-         [](F& f, Args a) {
-             f.setEnabled(a.empty() ? true : a.back().toBool());
-             return Variant();
-         }},
-        {"Enabled", K::PropertyGet, [](F& f, Args) { return Variant(f.isEnabled()); }},
-        {"SetFocus", K::Method,
-         [](F& f, Args) {
-             f.activateWindow();
-             f.setFocus();
-             return Variant();
-         }},
+        M::putter("Enabled", &F::SetEnabledByHost),
+        M::getter("Enabled", &F::isEnabled),
+        M::method("SetFocus", &F::SetFocus),
     };
     return table;
 }
 
-Variant FormSelectFeature::invokeMember(std::string_view member, InvokeKind kind,
-                                        std::span<Variant> args) {
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormSelectFeature::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 void FormSelectFeature::Initialize(bool bLarge) {
@@ -358,6 +328,11 @@ int16_t FormSelectFeature::Invoke(int16_t iMode, DispatchPtr dlgParent, const st
     return result_;
 }
 
+void FormSelectFeature::SetFocus() {
+    activateWindow();
+    setFocus();
+}
+
 void FormSelectFeature::Terminate() {
     parent_.reset();
     result_ = ResultCancel;
@@ -379,6 +354,7 @@ void FormSelectFeature::Form_Load() {
     ShowPanel(NamedFeatureTab);
     LoadCaptions();
     FitLongCaptions();
+    SetHelpContextID(HelpContextId);
     PostButtonClick(cmdResize_);
     UpdateSelectedCount();
 }
@@ -405,32 +381,30 @@ void FormSelectFeature::FitLongCaptions() {
 }
 
 void FormSelectFeature::LoadCaptions() {
-    setWindowTitle(text(IdCaption));
-    TabStrip1_->setTabText(TabIndexOfKey(NamedFeatureTab), text(IdNamedFeatureTab));
+    setWindowTitle(resText(IdCaption));
+    TabStrip1_->setTabText(TabIndexOfKey(NamedFeatureTab), resText(IdNamedFeatureTab));
     if (int ref = TabIndexOfKey(RefFrameFeatureTab); ref >= 0)
-        TabStrip1_->setTabText(ref, text(IdRefFrameFeatureTab));
-    Control<QGroupBox>(QStringLiteral("fraMeasure"))->setTitle(text(IdMeasureFrame));
-    for (int f = 0; f < 3; ++f)
-        Control<QGroupBox>(QString::fromLatin1(RefFrameNames[f]))
-            ->setTitle(text(RefFrameCaptionIds[f]));
+        TabStrip1_->setTabText(ref, resText(IdRefFrameFeatureTab));
+    fraMeasure_->setTitle(resText(IdMeasureFrame));
+    for (int f = 0; f < 3; ++f) fraRefFrame_[f]->setTitle(resText(RefFrameCaptionIds[f]));
     for (int i = 0; i < RefFrameChoiceCount; ++i)
-        optRefFrame_[i]->setText(text(RefFrameChoices[i].captionId));
+        optRefFrame_[i]->setText(resText(RefFrameChoices[i].captionId));
     for (const MeasureButton& b : MeasureButtons())
-        measureButton_[b.index]->setToolTip(text(b.tooltipId));
-    lvFeatures_->setHeaderLabels({text(IdNameColumn), text(IdTypeColumn)});
-    lblFeatSel_->setText(text(IdFeatSel));
-    cmdOK_->setText(text(ids::OK));
-    cmdCancel_->setText(text(ids::Cancel));
-    cmdHelp_->setText(text(ids::Help));
+        measureButton_[b.index]->setToolTip(resText(b.tooltipId));
+    lvFeatures_->setHeaderLabels({resText(IdNameColumn), resText(IdTypeColumn)});
+    lblFeatSel_->setText(resText(IdFeatSel));
+    cmdOK_->setText(resText(ids::OK));
+    cmdCancel_->setText(resText(ids::Cancel));
+    cmdHelp_->setText(resText(ids::Help));
 }
 
 void FormSelectFeature::cmdResize_Click() {
     // Runs once the dialog is on the screen: only then does the toolbar keep its full height.
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    auto keepAlive = KeepAlive();
     QCoreApplication::processEvents();
     ResizeTwips(tbMeasure_, GeometryTwips(tbMeasure_).width, ToolbarFullHeight);
     QCoreApplication::processEvents();
-    Control<QWidget>(QStringLiteral("fraMeasure"))->repaint();
+    fraMeasure_->repaint();
     panel_[0]->repaint();
     repaint();
 }
@@ -691,7 +665,7 @@ void FormSelectFeature::tbMeasure_ButtonClick(int index) {
 
 void FormSelectFeature::MeasureFeature(const std::string& key) {
     // The host may terminate us while it measures; stay alive until this handler returns.
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
+    auto keepAlive = KeepAlive();
     if (const MeasureButton* button = FindMeasureButton(key); button && parent_) {
         const std::string instruction = "AG " + measure_ + button->kind;
         bool sent = false;
@@ -707,7 +681,9 @@ void FormSelectFeature::MeasureFeature(const std::string& key) {
             Terminate();
             return;
         }
-        if (!parent_)
+        // The operator may have closed the dialog while the host measured: then its result is
+        // what the operator chose, and the new feature only joins the host's list.
+        if (!parent_ || !IsLoaded())
             return;
         DispatchPtr parent = parent_;
         DispatchPtr commonData = parent->get("MLB").toObject();

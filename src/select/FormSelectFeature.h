@@ -15,6 +15,7 @@
 #include "forms/Form.h"
 #include "forms/ScreenRes.h"
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -43,7 +44,7 @@ namespace quorbel {
 //
 // Each list entry keeps its icon key as its tag (Qt::UserRole of column 0): "G<code>", or in
 // multiple selection "S<code>" for a chosen entry, or "FNULL" for a type the list does not know.
-class FormSelectFeature : public Form, public Dispatch {
+class FormSelectFeature : public Form {
     Q_OBJECT
 
   public:
@@ -58,8 +59,7 @@ class FormSelectFeature : public Form, public Dispatch {
 
     FormSelectFeature();
 
-    Variant invokeMember(std::string_view member, InvokeKind kind,
-                         std::span<Variant> args) override;
+    // The members the construction dialog calls by name (through FormAdaptor).
     static const MemberTable<FormSelectFeature>& members();
 
     // Sizes for the screen and the enlarged mode of the construction dialog.
@@ -78,13 +78,17 @@ class FormSelectFeature : public Form, public Dispatch {
                    const Variant& vMultiSelect, Variant* vFeatures);
     // Drops the parent and unloads the dialog with result 2, which ends a running Invoke.
     void Terminate();
+    // The parent's PostDisable and PostEnable while the dialog is open.
+    void SetEnabledByHost(bool enabled) { setEnabled(enabled); }
+    // The parent's ShowSelf while the dialog is open.
+    void SetFocus();
 
     int16_t Result() const { return result_; }
     int16_t SelectedCount() const { return selectedCount_; }
     bool MultipleSelection() const { return multiSelect_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
+    DispatchPtr CreateAutomationObject() override;
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +128,8 @@ class FormSelectFeature : public Form, public Dispatch {
     QTabWidget* TabStrip1_;
     QWidget* panel_[2];
     QTreeWidget* lvFeatures_;
+    QGroupBox* fraMeasure_;
+    QGroupBox* fraRefFrame_[3];
     QWidget* tbMeasure_;
     QToolButton* measureButton_[MeasureButtonCount + 1] = {};
     QRadioButton* optRefFrame_[RefFrameChoiceCount];

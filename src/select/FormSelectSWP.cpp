@@ -8,10 +8,12 @@
 #include <algorithm>
 
 #include "automation/AutomationError.h"
+#include "forms/ButtonRow.h"
+#include "forms/FormAdaptor.h"
+#include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
-#include "select/ButtonRow.h"
 #include "services/CommonStringIds.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
@@ -53,10 +55,6 @@ constexpr double OptionHeight = 600;
 constexpr AxisOption AxisOptions[FormSelectSWP::AxisCount] = {
     {"+X", 3870, 1500, 800}, {"-X", 480, 1440, 705}, {"+Y", 3210, 720, 800},
     {"-Y", 1350, 2640, 800}, {"+Z", 2430, 210, 800}, {"-Z", 2430, 2910, 800}};
-
-QString text(int32_t id) {
-    return QString::fromStdString(GetResString(id));
-}
 
 // The axes as seen from the front: Z up, X to the right, Y going back to the upper right, the
 // positive half of each axis drawn solid with an arrow towards its option, the negative dashed.
@@ -150,6 +148,7 @@ FormSelectSWP::FormSelectSWP() {
 const MemberTable<FormSelectSWP>& FormSelectSWP::members() {
     using F = FormSelectSWP;
     using Args = std::span<Variant>;
+    // The axis is a string the caller passes by reference and gets back.
     static const MemberTable<F> table{
         {"Invoke", InvokeKind::Method,
          [](F& f, Args a) {
@@ -163,10 +162,8 @@ const MemberTable<FormSelectSWP>& FormSelectSWP::members() {
     return table;
 }
 
-Variant FormSelectSWP::invokeMember(std::string_view member, InvokeKind kind,
-                                    std::span<Variant> args) {
-    std::shared_ptr<Dispatch> self = weak_from_this().lock();
-    return members().invoke(*this, member, kind, args);
+DispatchPtr FormSelectSWP::CreateAutomationObject() {
+    return MakeBorrowedAdaptor(this);
 }
 
 int16_t FormSelectSWP::Invoke(std::string& sSWP, bool bTouchScreen, bool bLargeFont) {
@@ -197,6 +194,7 @@ void FormSelectSWP::Form_Load() {
     CenterForm(this);
     LoadCaptions();
     FitLongTexts();
+    SetHelpContextID(HelpContextId);
 }
 
 void FormSelectSWP::ArrangeButtons() {
@@ -208,11 +206,11 @@ void FormSelectSWP::ArrangeButtons() {
 }
 
 void FormSelectSWP::LoadCaptions() {
-    setWindowTitle(text(IdCaption));
-    lblInstruct_->setText(text(IdInstruct));
-    cmdOK_->setText(text(IdOK));
-    cmdCancel_->setText(text(IdCancel));
-    cmdHelp_->setText(text(ids::Help));
+    setWindowTitle(resText(IdCaption));
+    lblInstruct_->setText(resText(IdInstruct));
+    cmdOK_->setText(resText(IdOK));
+    cmdCancel_->setText(resText(IdCancel));
+    cmdHelp_->setText(resText(ids::Help));
 }
 
 void FormSelectSWP::FitLongTexts() {

@@ -25,7 +25,7 @@ namespace quorbel {
 //
 // The caller creates one dialog per request. Invoke is also reachable by name, with sSWP passed
 // by reference.
-class FormSelectSWP : public Form, public Dispatch {
+class FormSelectSWP : public Form {
     Q_OBJECT
 
   public:
@@ -37,8 +37,7 @@ class FormSelectSWP : public Form, public Dispatch {
 
     FormSelectSWP();
 
-    Variant invokeMember(std::string_view member, InvokeKind kind,
-                         std::span<Variant> args) override;
+    // The members the point dialog calls by name (through FormAdaptor).
     static const MemberTable<FormSelectSWP>& members();
 
     // Shows the dialog with sSWP preselected (when it names an axis; else "+X") and returns 1
@@ -48,9 +47,9 @@ class FormSelectSWP : public Form, public Dispatch {
 
     const std::string& ChosenAxis() const { return chosenAxis_; }
     int16_t DialogResult() const { return result_; }
-    int32_t HelpContextID() const { return HelpContextId; }
 
   protected:
+    DispatchPtr CreateAutomationObject() override;
     void Form_Load() override;
 
   private slots:

@@ -8,7 +8,7 @@
 #include "ScenarioSide.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
-#include "automation/IgnoringErrors.h"
+#include "services/IgnoringErrors.h"
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
 #include "forms/OffscreenNotices.h"

@@ -5,21 +5,39 @@
 namespace quorbel {
 
 namespace {
-std::shared_ptr<HelpEngine>& installedEngine() {
-    static std::shared_ptr<HelpEngine> engine;
-    return engine;
+
+struct Engines {
+    std::shared_ptr<HelpEngine> installed;  // set by SetHelpEngine, wins while set
+    std::shared_ptr<HelpEngine> standard;   // made by the default factory on first use
+    HelpEngineFactory factory;
+};
+
+Engines& engines() {
+    static Engines e;
+    return e;
 }
+
 }  // namespace
 
 HelpEngine& GetHelpEngine() {
-    auto& engine = installedEngine();
-    if (!engine)
-        engine = std::make_shared<HelpEngineDesktop>();
-    return *engine;
+    Engines& e = engines();
+    if (e.installed)
+        return *e.installed;
+    if (!e.standard && e.factory)
+        e.standard = e.factory();
+    if (!e.standard)
+        e.standard = std::make_shared<HelpEngineDesktop>();
+    return *e.standard;
 }
 
 void SetHelpEngine(std::shared_ptr<HelpEngine> engine) {
-    installedEngine() = std::move(engine);
+    engines().installed = std::move(engine);
+}
+
+void SetDefaultHelpEngineFactory(HelpEngineFactory factory) {
+    Engines& e = engines();
+    e.factory = std::move(factory);
+    e.standard.reset();
 }
 
 }  // namespace quorbel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,8 +26,13 @@ class HelpEngine {
                                 const std::string& command, int32_t contextId) = 0;
 };
 
-// The engine in use; SetHelpEngine(nullptr) restores the desktop engine.
+// The engine in use; SetHelpEngine(nullptr) restores the default engine.
 HelpEngine& GetHelpEngine();
 void SetHelpEngine(std::shared_ptr<HelpEngine> engine);
+
+// What makes the default engine. Without a factory it is the desktop engine; the window layer
+// plugs in one that can show a topic itself (this layer has no windows of its own).
+using HelpEngineFactory = std::function<std::shared_ptr<HelpEngine>()>;
+void SetDefaultHelpEngineFactory(HelpEngineFactory factory);
 
 }  // namespace quorbel

@@ -1,14 +1,54 @@
 #include "services/IniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
+
+#include "services/FileWrite.h"
 
 namespace quorbel {
 
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ByteOrderMarkLE = "\xFF\xFE";
+constexpr std::string_view ByteOrderMarkBE = "\xFE\xFF";
+
+bool startsWith(const QByteArray& bytes, std::string_view prefix) {
+    return bytes.startsWith(QByteArrayView(prefix.data(), static_cast<qsizetype>(prefix.size())));
+}
+
+// UTF-16 code units of the given byte order, as a text; nothing for an odd number of bytes.
+// Converted by hand: Qt's decoders replace what is invalid, and a write must know of it.
+std::optional<QString> fromUtf16(QByteArrayView bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        text[i] = QChar(static_cast<char16_t>(hi << 8 | lo));
+    }
+    return text;
+}
+
+QByteArray toUtf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        const char lo = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+// The text of UTF-8 bytes when converting them to UTF-16 and back gives the same bytes.
+std::optional<QString> exactUtf8(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return std::nullopt;
+    return text;
+}
 
 std::string_view trimmed(std::string_view text) {
     size_t first = text.find_first_not_of(" \t");
@@ -71,11 +111,37 @@ std::optional<IniFile> IniFile::load(const std::string& path) {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (content.starts_with(ByteOrderMark)) {
-        ini.byteOrderMark_ = true;
-        content.remove_prefix(ByteOrderMark.size());
+    ini.parse(ini.decode(bytes));
+    return ini;
+}
+
+// The file's text as UTF-8, its encoding noted for writing back.
+std::string IniFile::decode(const QByteArray& bytes) {
+    const bool littleEndian = startsWith(bytes, ByteOrderMarkLE);
+    if (littleEndian || startsWith(bytes, ByteOrderMarkBE)) {
+        encoding_ = littleEndian ? Encoding::Utf16LE : Encoding::Utf16BE;
+        QByteArrayView units = QByteArrayView(bytes).sliced(2);
+        auto text = fromUtf16(units, !littleEndian);
+        if (!text) {
+            // Read what is there, but a write could not give the last byte back.
+            writable_ = false;
+            text = fromUtf16(units.first(units.size() - 1), !littleEndian);
+        }
+        QByteArray utf8 = text->toUtf8();
+        // A lone surrogate has no UTF-8 form: such a file is read, never rewritten.
+        if (QString::fromUtf8(utf8) != *text)
+            writable_ = false;
+        return utf8.toStdString();
     }
+    std::string content = bytes.toStdString();
+    if (std::string_view(content).starts_with(ByteOrderMark)) {
+        byteOrderMark_ = true;
+        content.erase(0, ByteOrderMark.size());
+    }
+    return content;
+}
+
+void IniFile::parse(std::string_view content) {
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
@@ -83,15 +149,14 @@ std::optional<IniFile> IniFile::load(const std::string& path) {
         // New lines follow the file's own line ends.
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
-            if (ini.lines_.empty())
-                ini.lineEnd_ = "\r\n";
+            if (lines_.empty())
+                lineEnd_ = "\r\n";
         }
-        ini.lines_.emplace_back(line);
+        lines_.emplace_back(line);
         if (end == content.npos)
             break;
         start = end + 1;
     }
-    return ini;
 }
 
 std::optional<IniFile::Range> IniFile::findSection(std::string_view section) const {
@@ -162,22 +227,31 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     return true;
 }
 
-bool IniFile::save(const std::string& path) const {
-    QByteArray bytes;
-    if (byteOrderMark_)
-        bytes.append(ByteOrderMark.data(), static_cast<qsizetype>(ByteOrderMark.size()));
+std::optional<QByteArray> IniFile::encode() const {
+    QByteArray text;
     for (const std::string& line : lines_) {
-        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
-        bytes.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
+        text.append(line.data(), static_cast<qsizetype>(line.size()));
+        text.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    if (encoding_ == Encoding::Utf8) {
+        if (byteOrderMark_)
+            text.prepend(ByteOrderMark.data(), static_cast<qsizetype>(ByteOrderMark.size()));
+        return text;
     }
-    return file.commit();
+    // Bytes that are not UTF-8 have no UTF-16 form: refused rather than changed.
+    auto unicode = exactUtf8(text);
+    if (!unicode)
+        return std::nullopt;
+    const bool bigEndian = encoding_ == Encoding::Utf16BE;
+    return QByteArray(bigEndian ? ByteOrderMarkBE.data() : ByteOrderMarkLE.data(), 2) +
+           toUtf16(*unicode, bigEndian);
+}
+
+bool IniFile::save(const std::string& path) const {
+    if (!writable_)
+        return false;
+    auto bytes = encode();
+    return bytes && WriteFileContent(path, *bytes);
 }
 
 }  // namespace quorbel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace quorbel {
 // blanks, a value's surrounding blanks and one pair of enclosing quotes dropped on reading, the
 // first section of a name and the first key of a name used. Every line not written to stays as
 // it was, comments included.
+//
+// A file starts in UTF-8 (with or without its byte order mark; bytes that are not UTF-8 are
+// kept as they are) or, after its byte order mark, in UTF-16 little or big endian, and is
+// written back in its own encoding. A UTF-16 file that does not decode cleanly is read but
+// never written, and a value that UTF-16 cannot carry is refused.
 class IniFile {
   public:
     // The file's lines; a missing file gives an empty one. Empty when the file cannot be read.
@@ -24,7 +30,8 @@ class IniFile {
     // a line break anywhere, "=" in a key or a key starting with "[" or ";", "]" in a section.
     bool setValue(std::string_view section, std::string_view key, std::string_view value);
 
-    // Writes a new file beside the old one and renames it over it. False on any failure.
+    // Writes the file in its encoding (see FileWrite.h for how). False on any failure, and
+    // for a file that cannot be written back as it was read.
     bool save(const std::string& path) const;
 
   private:
@@ -35,9 +42,17 @@ class IniFile {
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<size_t> findKey(const Range& range, std::string_view key) const;
 
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
+
+    void parse(std::string_view content);
+    std::string decode(const QByteArray& bytes);
+    std::optional<QByteArray> encode() const;
+
     std::vector<std::string> lines_;
     std::string lineEnd_ = "\n";
+    Encoding encoding_ = Encoding::Utf8;
     bool byteOrderMark_ = false;
+    bool writable_ = true;
 };
 
 }  // namespace quorbel

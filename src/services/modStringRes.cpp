@@ -142,6 +142,10 @@ std::string GetLanguageCode(int32_t lcid) {
     return "ENU";
 }
 
+bool StringsActive() {
+    return service().active;
+}
+
 std::string GetResString(int32_t id) {
     if (!service().active)
         return {};

@@ -43,6 +43,8 @@ inline constexpr std::string_view ResourceFileNotFound = "Error: Resource File N
 // "/DEU121000.str". It is also the key of the loaded-table list.
 std::string StringLibraryKey(std::string_view languageCode, int32_t id);
 
+// Whether an agent has the service enabled (between EnableStrings and ReleaseStrings).
+bool StringsActive();
 // The language currently selected (empty while none is).
 std::string CurrentStringLanguage();
 // Keys of the tables loaded now, in load order.

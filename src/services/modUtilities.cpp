@@ -75,13 +75,18 @@ bool ToBoolean(const Variant& value) {
     }
 }
 
+QString LocaleDecimalSeparator() {
+    // Asked of the locale directly: the characters of a formatted number say nothing reliable,
+    // since minus signs may carry direction marks and digits may be of another script.
+    return QLocale().decimalPoint();
+}
+
 std::string ToPointDecimal(std::string_view text) {
-    std::string separator = QLocale().decimalPoint().toStdString();
-    std::string result(text);
-    size_t at = separator.empty() ? std::string::npos : result.find(separator);
-    if (at != std::string::npos)
-        result.replace(at, separator.size(), ".");
-    return result;
+    const std::string separator = LocaleDecimalSeparator().toStdString();
+    const size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
+    if (at == std::string_view::npos)
+        return std::string(text);
+    return std::string(text.substr(0, at)) + "." + std::string(text.substr(at + separator.size()));
 }
 
 std::string ReadIniString(std::string_view file, std::string_view section, std::string_view key) {

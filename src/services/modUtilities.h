@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace quorbel {
 // The value as a Boolean; Null and anything that does not convert give False.
 bool ToBoolean(const Variant& value);
 
+// The decimal separator of the user's locale: "," in German, "\u066B" in Arabic and Persian.
+// Every place that types, filters, shows or reads a decimal separator asks here.
+QString LocaleDecimalSeparator();
+
 // The number text with the first decimal separator of the user's locale replaced by ".".
 std::string ToPointDecimal(std::string_view text);
 
@@ -23,7 +28,8 @@ std::string ToPointDecimal(std::string_view text);
 std::string ReadIniString(std::string_view file, std::string_view section, std::string_view key);
 
 // Writes a key into an INI file, creating file and section when needed and keeping every other
-// line. The file is replaced in one step, never left half-written. Non-zero on success.
+// line and the file's encoding. A file of ours in a writable folder is replaced in one step;
+// any other file is rewritten in place, keeping its owner and mode. Non-zero on success.
 int16_t WriteIniString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value);
 

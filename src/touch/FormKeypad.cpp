@@ -12,6 +12,7 @@
 #include "forms/FitCaption.h"
 #include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
+#include "services/modUtilities.h"
 
 namespace quorbel {
 
@@ -273,7 +274,7 @@ void FormKeypad::cmdDigit_Click(int digit) {
 }
 
 void FormKeypad::cmdPeriod_Click() {
-    const QChar separator = LocaleDecimalSeparator();
+    const QString separator = LocaleDecimalSeparator();
     if (valueText_.contains(separator))
         Beep();
     else

@@ -15,7 +15,6 @@
 #include "automation/ClassRegistry.h"
 #include "automation/MemberTable.h"
 #include "automation/VariantArray.h"
-#include "forms/modMessageBox.h"
 
 using namespace quorbel;
 
@@ -76,6 +75,12 @@ class AgentTest : public ::testing::Test {
             keyboardPrompts.push_back(prompt + "|" + text);
             return std::string("typed");
         };
+        windows.showMessage = [this](const std::string& text, const std::string& title) {
+            messages.push_back(title + "|" + text);
+            if (onMessage)
+                onMessage();
+        };
+        windows.enableLargeMessages = [this] { largeMessages = true; };
         ClassRegistry::instance().registerClass(TestProgId, [windows] {
             return std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
                                                        windows);
@@ -92,6 +97,9 @@ class AgentTest : public ::testing::Test {
     test::AgentTestEnvironment environment;
     std::shared_ptr<RecordingDialog> dialog;
     std::vector<std::string> keyboardPrompts;
+    std::vector<std::string> messages;
+    std::function<void()> onMessage;  // runs while a message is open
+    bool largeMessages = false;
 };
 
 // Inside a quoted value a slash escapes the next character, so a path doubles its slashes.
@@ -169,18 +177,29 @@ TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
         EXPECT_EQ(dialog->large, c.expectLarge);
         EXPECT_EQ(dialog->touch, c.expectTouch);
         if (c.expectTouch || c.expectLarge) {
-            EXPECT_TRUE(MessageTouchMode());
+            EXPECT_TRUE(largeMessages);
         }
     }
 }
 
 TEST_F(AgentTest, missingHelpFileShowsMessageAndStartGoesOn) {
+    environment.useProgramFolderWithoutHelp();
     environment.removeHelpFile("ENUHV.chm");
-    OperatorScript script;
-    script.expect("frmMessageBox").click("cmdButton(1)");
     auto host = startHost({});
-    script.finish();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Quorbel|The help file cannot be found. Help will not be available.");
     EXPECT_EQ(dialog->calls.front(), "Start");
+}
+
+TEST_F(AgentTest, terminateWhileTheHelpMessageIsOpenEndsTheStartWithoutDialog) {
+    environment.useProgramFolderWithoutHelp();
+    environment.removeHelpFile("ENUHV.chm");
+    auto host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(HostConfig{}));
+    onMessage = [&] { host->callAgent("Terminate"); };
+    EXPECT_FALSE(host->startAgent(TestProgId, ""));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(host->agent()->get("Context").toObject(), nullptr);
 }
 
 TEST_F(AgentTest, initializeWithoutUsableContextFails) {
@@ -338,13 +357,13 @@ TEST_F(AgentTest, postEnableWithoutDialogFailsBackToTheCaller) {
     EXPECT_THROW(agent->call("PostDisable"), AutomationError);
 }
 
-TEST_F(AgentTest, aWaitNestedInsideAnotherDoesNotLeaveTheOuterOneAsleep) {
+TEST_F(AgentTest, aSendWhileAnotherWaitsIsRefusedAndTheFirstStillCompletes) {
     HostConfig config;
     config.completionRules = {{{"CB INTERNAL", -1}, {CompletionTiming::Deferred, 200}},
                               {{"CM OFF", -1}, {CompletionTiming::Deferred, 10}}};
     config.hostCalls = {{{"CB INTERNAL", -1}, "ShowSelf", 0}};
     auto host = startHost(config);
-    bool nestedResult = false;
+    bool nestedResult = true;
     dialog->onShowSelf = [&] { nestedResult = sendFromDialog(*host, "CM OFF"); };
     // An outer wait that sleeps on can be woken by nothing any more: end the run loudly.
     QTimer watchdog;
@@ -356,6 +375,7 @@ TEST_F(AgentTest, aWaitNestedInsideAnotherDoesNotLeaveTheOuterOneAsleep) {
     watchdog.start(5000);
     EXPECT_TRUE(sendFromDialog(*host, "CB INTERNAL"));
     watchdog.stop();
-    EXPECT_TRUE(nestedResult);
-    EXPECT_EQ(host->model()->postedTexts(), (std::vector<std::string>{"CB INTERNAL", "CM OFF"}));
+    // A second instruction would take the first one's completion as its own.
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(host->model()->postedTexts(), (std::vector<std::string>{"CB INTERNAL"}));
 }

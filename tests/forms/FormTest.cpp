@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "OperatorScript.h"
+#include "forms/Beep.h"
 #include "forms/Form.h"
+#include "forms/modFormUtilities.h"
 
 namespace quorbel {
 namespace {
@@ -238,6 +240,58 @@ TEST(Form, shouldLetKeyFiltersSwallowOrReplaceKeys) {
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(box->text(), QStringLiteral("AB"));
     EXPECT_EQ(keysDown.size(), 7u);
+    form.Unload();
+}
+
+// A number box of a dialog with OK (default) and Cancel: Enter and Escape press the buttons and
+// never reach the box's filters, which would refuse them with a beep.
+TEST(Form, shouldSendEnterAndEscapeFromAFilteredBoxToTheDefaultAndCancelButtons) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int okClicks, cancelClicks;
+    };
+    for (const Case& c : {Case{"Return", Qt::Key_Return, Qt::NoModifier, 1, 0},
+                          Case{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+                          Case{"Escape", Qt::Key_Escape, Qt::NoModifier, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        RecordingForm form;
+        std::vector<int> pressed, down;
+        OnKeyPress(form.txtName, [&](int16_t& key) {
+            pressed.push_back(key);
+            FilterNumericKey(key, form.txtName, true, true);
+        });
+        OnKeyDown(form.txtName, [&](int& code, Qt::KeyboardModifiers) { down.push_back(code); });
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.txtName->setFocus();
+        QTest::keyClicks(form.txtName, QStringLiteral("12"));
+        const int beeps = BeepCount();
+
+        QTest::keyClick(form.txtName, c.key, c.modifiers);
+
+        EXPECT_EQ(form.okClicks, c.okClicks);
+        EXPECT_EQ(form.cancelClicks, c.cancelClicks);
+        EXPECT_EQ(BeepCount(), beeps);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(pressed, (std::vector<int>{'1', '2'}));
+        EXPECT_EQ(down, (std::vector<int>{Qt::Key_1, Qt::Key_2}));
+    }
+}
+
+// Without a default or cancel button the box's filter sees Enter and Escape as typed keys.
+TEST(Form, shouldGiveEnterAndEscapeToTheFilterWhenTheDialogHasNoButtonForThem) {
+    Form form;
+    auto* box = form.AddControl<QLineEdit>(QStringLiteral("txtValue"));
+    std::vector<int> pressed;
+    OnKeyPress(box, [&](int16_t& key) { pressed.push_back(key); });
+    form.Show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(pressed, (std::vector<int>{13, 27}));
+    EXPECT_TRUE(form.isVisible());
     form.Unload();
 }
 

@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "FormsTestSupport.h"
+#include "ProcessLocale.h"
+#include "TestGuards.h"
 #include "forms/Beep.h"
 #include "forms/Form.h"
 #include "forms/modFormUtilities.h"
@@ -20,11 +21,11 @@ const QLocale German(QLocale::German, QLocale::Germany);
 
 struct KeyCase {
     const char* name;
-    QLocale locale;
+    const char* locale;
     const char* text;
     int selStart;
     int selLength;
-    char key;
+    char16_t key;
     bool allowNegative;
     bool allowDecimal;
     bool passes;
@@ -34,7 +35,7 @@ class FilterNumericKeyCases : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(FilterNumericKeyCases, shouldPassOrRefuseTheKey) {
     const KeyCase& c = GetParam();
-    UserLocale locale(c.locale);
+    test::ProcessLocale locale(c.locale);
     QLineEdit box(QString::fromUtf8(c.text));
     if (c.selLength > 0)
         box.setSelection(c.selStart, c.selLength);
@@ -52,36 +53,66 @@ TEST_P(FilterNumericKeyCases, shouldPassOrRefuseTheKey) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, FilterNumericKeyCases,
     ::testing::Values(
-        KeyCase{"digit", English, "12", 2, 0, '7', false, false, true},
-        KeyCase{"backspace", English, "12", 2, 0, 8, false, false, true},
-        KeyCase{"letter", English, "12", 2, 0, 'a', true, true, false},
-        KeyCase{"blank", English, "12", 2, 0, ' ', true, true, false},
-        KeyCase{"separatorInEmptyBox", English, "", 0, 0, '.', false, true, true},
-        KeyCase{"separatorNotAllowed", English, "1", 1, 0, '.', true, false, false},
-        KeyCase{"secondSeparator", English, "1.5", 3, 0, '.', true, true, false},
-        KeyCase{"separatorReplacingSelectedOne", English, "1.5", 1, 1, '.', true, true, true},
-        KeyCase{"minusOverWholeSelection", English, "-1.5", 0, 4, '-', true, true, true},
-        KeyCase{"separatorOverWholeSelection", English, "-1.5", 0, 4, '.', true, true, true},
-        KeyCase{"minusWithCaretAtEnd", English, "-1.5", 4, 0, '-', true, true, false},
-        KeyCase{"separatorWithCaretAtEnd", English, "-1.5", 4, 0, '.', true, true, false},
-        KeyCase{"minusAtStart", English, "5", 0, 0, '-', true, true, true},
-        KeyCase{"minusBeforeMinus", English, "-5", 0, 0, '-', true, true, false},
-        KeyCase{"minusNotAllowed", English, "", 0, 0, '-', false, true, false},
-        KeyCase{"minusInsideText", English, "15", 1, 0, '-', true, true, false},
-        KeyCase{"germanComma", German, "1", 1, 0, ',', true, true, true},
-        KeyCase{"germanPointIsOrdinary", German, "1", 1, 0, '.', true, true, false},
-        KeyCase{"germanSecondComma", German, "1,5", 3, 0, ',', true, true, false},
-        KeyCase{"englishComma", English, "1", 1, 0, ',', true, true, false}),
+        KeyCase{"digit", "en_US", "12", 2, 0, '7', false, false, true},
+        KeyCase{"backspace", "en_US", "12", 2, 0, 8, false, false, true},
+        KeyCase{"letter", "en_US", "12", 2, 0, 'a', true, true, false},
+        KeyCase{"blank", "en_US", "12", 2, 0, ' ', true, true, false},
+        KeyCase{"separatorInEmptyBox", "en_US", "", 0, 0, '.', false, true, true},
+        KeyCase{"separatorNotAllowed", "en_US", "1", 1, 0, '.', true, false, false},
+        KeyCase{"secondSeparator", "en_US", "1.5", 3, 0, '.', true, true, false},
+        KeyCase{"separatorReplacingSelectedOne", "en_US", "1.5", 1, 1, '.', true, true, true},
+        KeyCase{"minusOverWholeSelection", "en_US", "-1.5", 0, 4, '-', true, true, true},
+        KeyCase{"separatorOverWholeSelection", "en_US", "-1.5", 0, 4, '.', true, true, true},
+        KeyCase{"minusWithCaretAtEnd", "en_US", "-1.5", 4, 0, '-', true, true, false},
+        KeyCase{"separatorWithCaretAtEnd", "en_US", "-1.5", 4, 0, '.', true, true, false},
+        KeyCase{"minusAtStart", "en_US", "5", 0, 0, '-', true, true, true},
+        KeyCase{"minusBeforeMinus", "en_US", "-5", 0, 0, '-', true, true, false},
+        KeyCase{"minusNotAllowed", "en_US", "", 0, 0, '-', false, true, false},
+        KeyCase{"minusInsideText", "en_US", "15", 1, 0, '-', true, true, false},
+        KeyCase{"germanComma", "de_DE", "1", 1, 0, ',', true, true, true},
+        KeyCase{"germanPointIsOrdinary", "de_DE", "1", 1, 0, '.', true, true, false},
+        KeyCase{"germanSecondComma", "de_DE", "1,5", 3, 0, ',', true, true, false},
+        KeyCase{"englishComma", "en_US", "1", 1, 0, ',', true, true, false},
+        // Right-to-left locales: the minus sign has a direction mark, Arabic and Persian write
+        // the separator U+066B.
+        KeyCase{"hebrewPoint", "he_IL", "12", 2, 0, '.', true, true, true},
+        KeyCase{"hebrewSecondPoint", "he_IL", "1.5", 3, 0, '.', true, true, false},
+        KeyCase{"hebrewMinus", "he_IL", "5", 0, 0, '-', true, true, true},
+        KeyCase{"arabicSeparator", "ar_EG", "12", 2, 0, u'\u066B', true, true, true},
+        KeyCase{"arabicPointIsOrdinary", "ar_EG", "12", 2, 0, '.', true, true, false},
+        KeyCase{"persianSeparator", "fa_IR", "12", 2, 0, u'\u066B', true, true, true},
+        KeyCase{"persianSecondSeparator", "fa_IR", "1\u066B5", 3, 0, u'\u066B', true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Types the text key by key; QTest::keyClicks knows ASCII only.
+void typeText(QWidget* box, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(box, static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 TEST(FilterNumericKey, shouldKeepOnlyANumberWhenTheOperatorTypesAnything) {
-    UserLocale locale(German);
-    QLineEdit box;
-    OnKeyPress(&box, [&box](int16_t& key) { FilterNumericKey(key, &box, true, true); });
-    box.show();
-    box.setFocus();
-    QTest::keyClicks(&box, QStringLiteral("-12,5,x-3."));
-    EXPECT_EQ(box.text(), QStringLiteral("-12,53"));
+    struct Case {
+        const char* locale;
+        const char16_t* typed;
+        const char16_t* kept;
+    };
+    for (const Case& c :
+         {Case{"de_DE", u"-12,5,x-3.", u"-12,53"}, Case{"he_IL", u"-12.5.x-31", u"-12.531"},
+          Case{"ar_EG", u"-12\u066B5.\u066B1", u"-12\u066B51"},
+          Case{"fa_IR", u"-1\u066B15\u066B", u"-1\u066B15"}}) {
+        SCOPED_TRACE(c.locale);
+        test::ProcessLocale locale(c.locale);
+        QLineEdit box;
+        OnKeyPress(&box, [&box](int16_t& key) { FilterNumericKey(key, &box, true, true); });
+        box.show();
+        box.setFocus();
+        typeText(&box, QString::fromUtf16(c.typed));
+        EXPECT_EQ(box.text(), QString::fromUtf16(c.kept));
+    }
 }
 
 TEST(SelectAllText, shouldSelectTheWholeTextOrNothingWithTheCaretAtTheStart) {

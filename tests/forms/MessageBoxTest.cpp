@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FormsTestSupport.h"
 #include "OperatorScript.h"
+#include "TestGuards.h"
 #include "forms/MessageIcons.h"
 #include "forms/ScreenRes.h"
 #include "forms/frmMessageBox.h"

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "FormsTestSupport.h"
 #include "OperatorScript.h"
+#include "TestGuards.h"
 #include "forms/modMessageBox.h"
 
 namespace quorbel {

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "report/RptResults.h"
 #include "report/modRptResults.h"
@@ -17,13 +18,9 @@ namespace {
 // Column titles come from the English tables in the program folder, where the suite runs.
 class RptResultsTest : public ::testing::Test {
   protected:
-    RptResultsTest() {
-        SetProgramDirectory("");
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
-    }
-    ~RptResultsTest() override { ReleaseStrings(); }
+    RptResultsTest() { SetProgramDirectory(""); }
+
+    StringLanguage english_;
 
     std::vector<int16_t> orders(const RptResults& r) {
         std::vector<int16_t> o;

@@ -8,10 +8,12 @@
 
 #include "AgentTestEnvironment.h"
 #include "DemoWindow.h"
+#include "OperatorScript.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "automation/AutomationError.h"
 #include "construct/ConstructionDialogs.h"
+#include "services/modHelp.h"
 
 using namespace quorbel;
 
@@ -73,6 +75,21 @@ TEST_F(DemoTest, cancelledConstructionHandsNothingOver) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }))
         << output().toStdString();
     EXPECT_TRUE(output().contains("none"));
+}
+
+TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
+    // Nothing in the host's folders: the help the build compiled is found all the same, so no
+    // message about a missing help file interrupts the start (the script fails on any dialog).
+    environment.removeHelpFile("ENUHV.chm");
+    OperatorScript script;
+    construct("CylinderAgent");
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleWindow("FormConstructCylinder")); }));
+    EXPECT_EQ(GetAppHelpFile(),
+              QCoreApplication::applicationDirPath().toStdString() + "/ENUHV.chm");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
+    script.finish();
 }
 
 TEST_F(DemoTest, constructionWithoutDialogSaysSo) {

@@ -8,6 +8,7 @@
 
 #include "AgentTestEnvironment.h"
 #include "DialogMonitor.h"
+#include "TestGuards.h"
 #include "forms/modMessageBox.h"
 #include "services/modStringRes.h"
 
@@ -31,12 +32,7 @@ void answerNextMessage(int index) {
 
 class DialogMonitorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
-    }
-    void TearDown() override { ReleaseStrings(); }
+    StringLanguage english_;
 
     QJsonObject transcriptJson() const {
         return QJsonDocument::fromJson(transcript.render()).object();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestGuards.h"
 #include "select/FeatureIcons.h"
 #include "select/modFeatureTypes.h"
 #include "services/modStringRes.h"
@@ -15,13 +16,9 @@ namespace {
 // English texts from the tables the build puts in the program folder, where the suite runs.
 class FeatureTypesTest : public ::testing::Test {
   protected:
-    FeatureTypesTest() {
-        SetProgramDirectory("");
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
-    }
-    ~FeatureTypesTest() override { ReleaseStrings(); }
+    FeatureTypesTest() { SetProgramDirectory(""); }
+
+    StringLanguage english_;
 };
 
 TEST_F(FeatureTypesTest, shouldLookNamesUpAtCodePlusTwo) {

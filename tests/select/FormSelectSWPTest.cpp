@@ -7,6 +7,8 @@
 
 #include "OperatorScript.h"
 #include "SelectionTestSupport.h"
+#include "TestGuards.h"
+#include "forms/FormAdaptor.h"
 #include "forms/ScreenRes.h"
 #include "select/FormSelectSWP.h"
 #include "services/modStringRes.h"
@@ -19,10 +21,6 @@ namespace {
 class SelectSWPTest : public ::testing::Test {
   protected:
     SelectSWPTest() {
-        SetProgramDirectory("");
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
         SetHelpEngine(help);
         SetAppHelpFile("help.chm");
         registerReferenceHost(model);
@@ -30,8 +28,9 @@ class SelectSWPTest : public ::testing::Test {
     ~SelectSWPTest() override {
         unregisterReferenceHost(model->config);
         SetHelpEngine(nullptr);
-        ReleaseStrings();
     }
+
+    StringLanguage english_;
 
     // Opens a new dialog with the axis and the modes, as the point dialog does.
     int16_t invoke(std::string& axis, bool touch = false, bool large = false) {
@@ -175,7 +174,7 @@ TEST_F(SelectSWPTest, captionsComeFromTheStringTablesAndHelpOpensItsTopic) {
 TEST_F(SelectSWPTest, invokeByNameWritesTheAxisBack) {
     OperatorScript script;
     script.expect("FormSelectSWP").click("optAxis(5)").click("cmdOK");
-    auto dialog = MakeSharedForm<FormSelectSWP>();
+    auto dialog = MakeAutomatedForm<FormSelectSWP>();
     std::vector<Variant> args{Variant("+X"), Variant(false), Variant(false)};
     EXPECT_EQ(dialog->invoke("Invoke", InvokeKind::Method, args).toInt16(), 1);
     script.finish();

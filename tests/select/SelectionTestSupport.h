@@ -17,6 +17,7 @@
 #include "automation/ClassRegistry.h"
 #include "automation/VariantArray.h"
 #include "construct/FormConstructFrame.h"
+#include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "services/HelpEngine.h"
 #include "services/modHelp.h"
@@ -90,14 +91,13 @@ class ProbeDialog : public FormConstructFrame {
   public:
     explicit ProbeDialog(ProbeSetup setup)
         : FormConstructFrame(QStringLiteral("ProbeDialog"), 7006, 1), setup_(std::move(setup)) {
-        auto* frame = AddControl<QWidget>(QStringLiteral("fraData"));
-        SetGeometryTwips(frame, 120, 120, 4800, 1200);
-        auto* feature = AddControl<QPushButton>(QStringLiteral("cmdFeature"), 0, frame);
+        frame_ = AddControl<QWidget>(QStringLiteral("fraData"));
+        SetGeometryTwips(frame_, 120, 120, 4800, 1200);
+        auto* feature = AddControl<QPushButton>(QStringLiteral("cmdFeature"), 0, frame_);
         SetGeometryTwips(feature, 120, 120, 2400, 480);
         connect(feature, &QPushButton::clicked, this, [this] { cmdFeature_Click(); });
         CreateStandardButtons();
-        for (const char* name : {"cmdOK", "cmdCancel", "cmdHelp"})
-            MoveTwips(Control<QWidget>(name), 0, 1440);
+        for (QWidget* button : StandardButtons()) MoveTwips(button, 0, 1440);
     }
 
     // What the last selection step returned.
@@ -109,6 +109,7 @@ class ProbeDialog : public FormConstructFrame {
   protected:
     void LoadCaptions() override { setWindowTitle(QStringLiteral("Probe")); }
     void RegisterWithScreenRes() override {}
+    QWidget* DataFrame() const override { return frame_; }
     void SetUpFeatureSlots() override { SetAllowedTypes(setup_.allowedTypes); }
     std::vector<std::string> ConstructionInstructions() const override { return {"PT A,B"}; }
     void ShowFeatureInSlot(int, const std::string& name) override { shownInSlot.push_back(name); }
@@ -124,7 +125,7 @@ class ProbeDialog : public FormConstructFrame {
                         setup_.configure(select);
                 },
                 [&](Dispatch& select) {
-                    parent = std::make_shared<RecordingParent>(shared_from_this());
+                    parent = std::make_shared<RecordingParent>(AutomationObject());
                     std::vector<Variant> args{Variant::i2(1), Variant(DispatchPtr(parent)),
                                               Variant(MeasuringAgent()), setup_.multiSelect};
                     if (setup_.table)
@@ -138,6 +139,7 @@ class ProbeDialog : public FormConstructFrame {
     }
 
     ProbeSetup setup_;
+    QWidget* frame_;
 };
 
 // A feature table from (name, type) pairs.
@@ -199,8 +201,8 @@ class SelectionTest : public ::testing::Test {
     ProbeDialog* startProbe(HostConfig config, ProbeSetup setup, const std::string& cmdLine = "") {
         AgentWindows windows;
         windows.createDialog = [this, setup](const std::string&) -> DispatchPtr {
-            auto dialog = MakeSharedForm<ProbeDialog>(setup);
-            probe_ = dialog.get();
+            auto dialog = MakeAutomatedForm<ProbeDialog>(setup);
+            probe_ = dialog->form();
             return dialog;
         };
         ClassRegistry::instance().registerClass(ProbeProgId, [windows] {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "services/HelpEngine.h"
 #include "services/RegEntry.h"
 #include "services/modHelp.h"
@@ -143,6 +143,32 @@ TEST_F(HelpServiceTest, shouldOpenTopicsWithTheEngineOfTheFileKind) {
     EXPECT_EQ(engine_->calls[1].window, nullptr);
     EXPECT_EQ(engine_->calls[1].command, "context");
     EXPECT_EQ(engine_->calls[1].context, 12000);
+}
+
+TEST_F(HelpServiceTest, shouldUseTheInstalledEngineOverTheDefaultOneTheFactoryMakes) {
+    auto standard = std::make_shared<RecordingHelpEngine>();
+    int made = 0;
+    SetDefaultHelpEngineFactory([&] {
+        ++made;
+        return standard;
+    });
+    SetAppHelpFile("/opt/help/ENUHV.chm");
+
+    ShowHelpContext(nullptr, 7001);  // the test's engine is installed
+    SetHelpEngine(nullptr);
+    ShowHelpContext(nullptr, 7002);
+    ShowHelpContext(nullptr, 7003);
+    SetHelpEngine(engine_);
+    ShowHelpContext(nullptr, 7004);
+    SetDefaultHelpEngineFactory(nullptr);
+
+    ASSERT_EQ(engine_->calls.size(), 2u);
+    EXPECT_EQ(engine_->calls[0].context, 7001);
+    EXPECT_EQ(engine_->calls[1].context, 7004);
+    ASSERT_EQ(standard->calls.size(), 2u);
+    EXPECT_EQ(standard->calls[0].context, 7002);
+    EXPECT_EQ(standard->calls[1].context, 7003);
+    EXPECT_EQ(made, 1);  // made once, kept for later requests
 }
 
 TEST_F(HelpServiceTest, shouldRecogniseHtmlHelpByItsLastFourCharacters) {

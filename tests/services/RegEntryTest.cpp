@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "services/RegEntry.h"
 #include "services/modStringRes.h"
@@ -96,12 +96,11 @@ TEST_F(RegEntryTest, shouldCreateEveryMissingLevelAndKeepTheDeepestOpen) {
 
 TEST_F(RegEntryTest, shouldDescribeErrorsInTheSelectedLanguage) {
     SetProgramDirectory("");
-    EnableStrings();
-    int32_t german = 1031;
-    SelectStringLanguage(german);
     RegEntry reg;
-    AutomationError e = expectError([&] { reg.OpenKey("Missing"); });
-    ReleaseStrings();
+    const AutomationError e = [&] {
+        StringLanguage german(1031);
+        return expectError([&] { reg.OpenKey("Missing"); });
+    }();
     EXPECT_EQ(e.description(),
               "Der Registrierungsschlüssel \"SOFTWARE\\Zandrell\\Missing\" kann nicht "
               "geöffnet oder angelegt werden.");

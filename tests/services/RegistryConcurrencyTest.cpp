@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 

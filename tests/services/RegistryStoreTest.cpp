@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "services/RegistryStore.h"
 
 namespace quorbel {

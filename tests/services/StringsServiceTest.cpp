@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistryTestStore.h"
+#include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "services/RegEntry.h"
 #include "services/modStringRes.h"

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "TestGuards.h"
+#include "services/RegEntry.h"
 #include "services/StringTable.h"
 #include "services/modStringRes.h"
 
@@ -157,6 +159,58 @@ TEST_F(StringsTableContentTest, shouldServeTheShippedTablesFromTheProgramFolder)
         EXPECT_EQ(GetResString(110005).rfind(c.cancel, 0), 0u) << "LCID " << c.lcid;
         EXPECT_EQ(GetResString(124001).rfind(c.missing, 0), 0u) << "LCID " << c.lcid;
     }
+    ReleaseStrings();
+}
+
+// Every language code of the LCID table, each once.
+std::set<std::string> listedLanguageCodes() {
+    std::set<std::string> codes;
+    for (int32_t lcid = -1; lcid <= 0xFFFF; ++lcid) codes.insert(GetLanguageCode(lcid));
+    return codes;
+}
+
+// English and German variants (ENG, ENA, DES, ...) have no translation of their own: they ship
+// the texts of ENU and DEU, so that no host language of theirs shows a missing-table error.
+TEST_F(StringsTableContentTest, shouldShipEveryEnglishAndGermanVariantWithItsLanguagesTexts) {
+    const std::string programDir = envPath("QUORBEL_BINARY_DIR") + "/bin";
+    const auto english = shippedLanguage(tables_, "ENU");
+    const auto german = shippedLanguage(tables_, "DEU");
+    int variants = 0;
+    for (const std::string& code : listedLanguageCodes()) {
+        if (code == "ENU" || code == "DEU" || (!code.starts_with("EN") && !code.starts_with("DE")))
+            continue;
+        SCOPED_TRACE(code);
+        ++variants;
+        EXPECT_EQ(shippedLanguage(programDir, code), code.starts_with("EN") ? english : german);
+    }
+    EXPECT_GT(variants, 0) << "no English or German variant listed - is the scan broken?";
+}
+
+TEST_F(StringsTableContentTest, shouldServeEveryEnglishAndGermanHostLanguage) {
+    SetProgramDirectory("");
+    EnableStrings();
+    int32_t lcid = 0;
+    for (int32_t listed = -1; listed <= 0xFFFF; ++listed) {
+        const std::string code = GetLanguageCode(listed);
+        const char* cancel = code.starts_with("EN")   ? "Cancel"
+                             : code.starts_with("DE") ? "Abbrechen"
+                             : code == "PIG"          ? "[Çåñçél"
+                                                      : nullptr;
+        if (!cancel || (code == "ENU" && listed != 1033 && listed != 9999))
+            continue;
+        lcid = listed;
+        SelectStringLanguage(lcid);
+        EXPECT_EQ(GetResString(110005).rfind(cancel, 0), 0u) << "LCID " << listed << " " << code;
+    }
+    // A language with a code of its own and no translation still reports the missing table
+    // (after looking in the install folder as well).
+    test::TemporaryRegistry registry;
+    RegEntry common;
+    common.CreateKey("Common");
+    common.SetString("InstallDirectory", registry.filePath("install"));
+    lcid = 1036;
+    SelectStringLanguage(lcid);
+    EXPECT_EQ(GetResString(110005), ResourceFileNotFound);
     ReleaseStrings();
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RegistryTestStore.h"
+#include "ProcessLocale.h"
+#include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "services/RegEntry.h"
 #include "services/modUtilities.h"
@@ -43,6 +44,28 @@ TEST(UtilitiesTest, shouldReplaceTheLocalesFirstDecimalSeparatorByAPoint) {
     EXPECT_EQ(ToPointDecimal("1,5"), "1,5");
     EXPECT_EQ(ToPointDecimal("1.5"), "1.5");
     QLocale::setDefault(saved);
+}
+
+// Locales whose minus sign carries a direction mark (Hebrew, Arabic, Persian) or whose digits
+// are not Latin (Arabic, Persian): the separator is the locale's own, never a digit.
+TEST(UtilitiesTest, shouldTakeTheLocalesOwnDecimalSeparator) {
+    struct Case {
+        const char* locale;
+        const char* separator;
+        const char* typed;  // 12.5 typed with Latin digits and the locale's separator
+    };
+    const std::vector<Case> cases = {
+        {"en_US", ".", "-12.5"},           {"de_DE", ",", "-12,5"},
+        {"he_IL", ".", "-12.5"},           {"ar_EG", "\u066B", "-12\u066B5"},
+        {"fa_IR", "\u066B", "-12\u066B5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        test::ProcessLocale locale(c.locale);
+        EXPECT_EQ(LocaleDecimalSeparator().toStdString(), c.separator);
+        EXPECT_EQ(ToPointDecimal(c.typed), "-12.5");
+        EXPECT_EQ(ToPointDecimal("111"), "111");
+    }
 }
 
 TEST(UtilitiesTest, shouldReplaceEveryOccurrenceLeftToRight) {

@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <string>
 
+#include "TestGuards.h"
 #include "services/RegEntry.h"
-#include "services/RegistryStore.h"
+#include "services/modStringRes.h"
 
 namespace quorbel::test {
 
@@ -17,34 +16,38 @@ namespace quorbel::test {
 class AgentTestEnvironment {
   public:
     AgentTestEnvironment() {
-        registryPath_ = dir_.filePath("registry.sqlite").toStdString();
-        setenv("QUORBEL_REGISTRY", registryPath_.c_str(), 1);
-        RegistryStore::reset();
-        QDir(dir_.path()).mkpath("Bin");
+        const QString folder = registry_.folder();
+        QDir(folder).mkpath("Bin");
         RegEntry settings;
         settings.CreateKey("Halvane\\Settings");
-        settings.SetString("InstallDirectory", dir_.path().toStdString());
+        settings.SetString("InstallDirectory", folder.toStdString());
         RegEntry common;
         common.CreateKey("Common");
         common.SetString("DefaultLanguage", "1033");
-        common.SetString("InstallDirectory", dir_.path().toStdString());
+        common.SetString("InstallDirectory", folder.toStdString());
         addHelpFile("ENUHV.chm");
     }
-    ~AgentTestEnvironment() {
-        RegistryStore::reset();
-        unsetenv("QUORBEL_REGISTRY");
+    ~AgentTestEnvironment() { SetProgramDirectory(""); }
+
+    // Runs the agent from a program folder of its own that holds the string tables but none
+    // of the help files the build places beside the tests.
+    void useProgramFolderWithoutHelp() {
+        const QDir built(QString::fromStdString(GetProgramDirectory()));
+        QDir(registry_.folder()).mkpath("program");
+        for (const QString& table : built.entryList({"*.str"}, QDir::Files))
+            QFile::copy(built.filePath(table), registry_.folder() + "/program/" + table);
+        SetProgramDirectory((registry_.folder() + "/program").toStdString());
     }
 
     void addHelpFile(const char* name) {
-        QFile f(dir_.filePath(QString("Bin/") + name));
+        QFile f(registry_.folder() + "/Bin/" + name);
         f.open(QIODevice::WriteOnly);
     }
-    void removeHelpFile(const char* name) { QFile::remove(dir_.filePath(QString("Bin/") + name)); }
-    std::string filePath(const char* name) const { return dir_.filePath(name).toStdString(); }
+    void removeHelpFile(const char* name) { QFile::remove(registry_.folder() + "/Bin/" + name); }
+    std::string filePath(const char* name) const { return registry_.filePath(name); }
 
   private:
-    QTemporaryDir dir_;
-    std::string registryPath_;
+    TemporaryRegistry registry_;
 };
 
 }  // namespace quorbel::test

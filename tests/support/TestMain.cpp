@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "LeftBehindCheck.h"
 #include "forms/OffscreenNotices.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     quorbel::QuietOffscreenNotices();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new quorbel::test::LeftBehindCheck);
     return RUN_ALL_TESTS();
 }

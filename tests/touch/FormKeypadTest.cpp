@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OperatorScript.h"
+#include "ProcessLocale.h"
 #include "TouchTestSupport.h"
 #include "forms/Beep.h"
 #include "forms/Form.h"
@@ -140,6 +141,38 @@ TEST_F(FormKeypadTest, shouldTypeAndReadTheDecimalCommaInAGermanLocale) {
     EXPECT_EQ(MakeForm<FormKeypad>()->GetDouble("Value", Variant(12.5)), 12.5);
     // A box's text in the locale's format.
     EXPECT_EQ(MakeForm<FormKeypad>()->GetDouble("Value", Variant("0,25")), 0.25);
+}
+
+// Locales whose minus sign carries a direction mark and whose separator or digits are not
+// Latin: the separator key types the locale's separator, never a digit of -1.5 as written.
+TEST_F(FormKeypadTest, shouldTypeAndReadTheLocalesOwnSeparator) {
+    struct Case {
+        const char* locale;
+        const char16_t* separator;
+    };
+    for (const Case& c : {Case{"he_IL", u"."}, Case{"ar_EG", u"\u066B"}, Case{"fa_IR", u"\u066B"},
+                          Case{"de_DE", u","}}) {
+        SCOPED_TRACE(c.locale);
+        test::ProcessLocale locale(c.locale);
+        const QString sep = QString::fromUtf16(c.separator);
+        OperatorScript script;
+        script.expect(QStringLiteral("FormKeypad"))
+            .run([sep](QWidget* d) {
+                EXPECT_EQ(OperatorScript::find<QPushButton>(d, "cmdPeriod")->text(), sep);
+                EXPECT_EQ(display(d), "-12" + sep + "5");
+            })
+            .click("cmdEnter");
+        script.expect(QStringLiteral("FormKeypad"))
+            .click("cmdOne")
+            .click("cmdPeriod")
+            .click("cmdFive")
+            .click("cmdSign")
+            .run([sep](QWidget* d) { EXPECT_EQ(display(d), "-1" + sep + "5"); })
+            .click("cmdEnter");
+        EXPECT_EQ(MakeForm<FormKeypad>()->GetDouble("Value", Variant(-12.5)), -12.5);
+        EXPECT_EQ(MakeForm<FormKeypad>()->GetDouble("Value"), -1.5);
+        script.finish();
+    }
 }
 
 struct RequestCase {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "TestGuards.h"
 #include "forms/Twips.h"
 #include "services/modStringRes.h"
 
@@ -15,21 +16,14 @@ namespace quorbel::test {
 // (restored afterwards).
 class TouchTest : public ::testing::Test {
   protected:
-    TouchTest() {
-        EnableStrings();
-        int32_t lcid = 1033;
-        SelectStringLanguage(lcid);
-    }
-    ~TouchTest() override {
-        QLocale::setDefault(savedLocale_);
-        ReleaseStrings();
-    }
+    ~TouchTest() override { QLocale::setDefault(savedLocale_); }
 
     void useLocale(QLocale::Language language, QLocale::Territory territory) {
         QLocale::setDefault(QLocale(language, territory));
     }
 
   private:
+    StringLanguage english_;
     QLocale savedLocale_;
 };
 

@@ -1,4 +1,4 @@
-#include "select/ButtonRow.h"
+#include "forms/ButtonRow.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -10,17 +10,12 @@ namespace quorbel {
 
 namespace {
 constexpr double Gap = 120;
-// Room for the button's frame around its caption, in pixels.
-constexpr int CaptionMargin = 16;
 }  // namespace
 
 void ArrangeButtonRow(QPushButton* ok, QPushButton* cancel, QPushButton* help, double leftTwips,
                       double rightTwips) {
     const int widest = ToPixelsX((rightTwips - leftTwips - 2 * Gap) / 3);
-    int width = 0;
-    for (QPushButton* b : {ok, cancel, help})
-        width = std::max(
-            {width, b->width(), b->fontMetrics().horizontalAdvance(b->text()) + CaptionMargin});
+    int width = std::max({CaptionWidth(ok), CaptionWidth(cancel), CaptionWidth(help), ok->width()});
     width = std::min(width, std::max(widest, ok->width()));
     for (QPushButton* b : {ok, cancel, help}) {
         b->resize(width, b->height());

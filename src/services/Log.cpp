@@ -1,0 +1,7 @@
+#include "services/Log.h"
+
+namespace quorbel {
+
+Q_LOGGING_CATEGORY(lcQuorbel, "quorbel", QtWarningMsg)
+
+}  // namespace quorbel
