@@ -198,12 +198,21 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
 
 void BusBridge::release(const QString& service, const QString& path, uint count) {
     proxies_.erase(std::make_pair(service, path));
-    if (gone_.contains(service))
-        return;
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Release");
-    message << count;
-    message.setAutoStartService(false);
-    connection_.send(message);
+    // Sent from the event loop: a reply being built on this stack may still name the object,
+    // and the peer must see that reply before the release (the peer's host context, dropped by
+    // a Terminate that ran inside the call that now answers with it).
+    QMetaObject::invokeMethod(
+        this,
+        [this, service, path, count] {
+            if (gone_.contains(service))
+                return;
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(service, path, Interface, "Release");
+            message << count;
+            message.setAutoStartService(false);
+            connection_.send(message);
+        },
+        Qt::QueuedConnection);
 }
 
 bool BusBridge::handleMessage(const QDBusMessage& message) {
