@@ -3,17 +3,16 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "AgentCallbacks.h"
 #include "DialogMonitor.h"
+#include "HangGuard.h"
 #include "ReferenceHost.h"
 #include "ReportStandIn.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioOperator.h"
+#include "TranscriptHelpEngine.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "automation/ClassRegistry.h"
@@ -23,38 +22,6 @@
 namespace quorbel {
 
 namespace {
-
-// The last resort when the event loop itself stops turning (a busy loop, a deadlock): after
-// the scenario's time-out and a grace period the process ends with a message on stderr.
-class HangGuard {
-  public:
-    explicit HangGuard(std::chrono::milliseconds after) {
-        thread_ = std::thread([this, after] {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_for(lock, after, [this] { return done_; })) {
-                std::fprintf(stderr, "quorbel-host: the scenario hung; the event loop stopped\n");
-                std::fflush(stderr);
-                std::_Exit(scenarioexit::Hung);
-            }
-        });
-    }
-    ~HangGuard() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
-constexpr auto HangGrace = std::chrono::seconds(10);
 
 void print(const QByteArray& text) {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
@@ -66,27 +33,6 @@ QString knownAgents() {
     for (const AgentClass& c : agentClasses()) names.append(QString::fromStdString(c.progId));
     return names.join(", ");
 }
-
-// Writes each help opening into the transcript instead of showing a viewer.
-class TranscriptHelpEngine : public HelpEngine {
-  public:
-    explicit TranscriptHelpEngine(Transcript& transcript) : transcript_(transcript) {}
-    int32_t htmlHelp(void*, const std::string& helpFile, int32_t, int32_t contextId) override {
-        return record(helpFile, contextId);
-    }
-    int32_t classicHelp(void*, const std::string& helpFile, const std::string&,
-                        int32_t contextId) override {
-        return record(helpFile, contextId);
-    }
-
-  private:
-    int32_t record(const std::string& helpFile, int32_t contextId) {
-        transcript_.addHelp(QFileInfo(QString::fromStdString(helpFile)).fileName().toStdString(),
-                            contextId);
-        return 1;
-    }
-    Transcript& transcript_;
-};
 
 ReportOutcome outcomeOf(const ScenarioReport& report, std::weak_ptr<HostModel> model) {
     ReportOutcome outcome = report.outcome;

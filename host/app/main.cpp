@@ -2,17 +2,22 @@
 //   quorbel-host                    the demo: nine constructions on a sample part
 //   quorbel-host --scenario FILE    runs a scenario headless and prints its transcript
 //   quorbel-host --tour FOLDER      runs the demo by itself and writes what it did to FOLDER
+//   --bus                           the agents in quorbel-server on the session bus
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 
+#include "BusScenarioRunner.h"
 #include "DemoTour.h"
 #include "DemoWindow.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioRunner.h"
+#include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
+#include "bus/BusHost.h"
 
 using namespace quorbel;
 
@@ -40,10 +45,10 @@ const char* scenarioArgument(int argc, char** argv) {
     return nullptr;
 }
 
-int runScenario(const QString& file) {
+int runScenario(const QString& file, bool overBus) {
     try {
         Scenario scenario = LoadScenario(file);
-        return RunScenario(scenario);
+        return overBus ? RunScenarioOverBus(scenario, file) : RunScenario(scenario);
     } catch (const ScenarioSetupError& e) {
         std::fprintf(stderr, "quorbel-host: %s: %s\n", qPrintable(file), e.what());
         return scenarioexit::SetUpFailed;
@@ -61,7 +66,24 @@ bool tourRequested(int argc, char** argv) {
     return false;
 }
 
-int runDemo(const QString& tourFolder) {
+// Over the bus the agents live in quorbel-server: the host serves its own classes there and
+// hands the server its registry store.
+std::unique_ptr<bus::BusHost> serveOnBus() {
+    std::vector<std::string> agents;
+    for (const AgentClass& c : agentClasses()) agents.push_back(c.progId);
+    auto busHost = std::make_unique<bus::BusHost>(
+        QDBusConnection::sessionBus(),
+        std::vector<std::string>{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application",
+                                 "Tressik.Measure"},
+        agents);
+    if (!busHost->isReady())
+        throw ScenarioError("bus", busHost->error());
+    if (const char* store = std::getenv("QUORBEL_REGISTRY"))
+        busHost->setServerEnvironment({{"QUORBEL_REGISTRY", store}});
+    return busHost;
+}
+
+int runDemo(const QString& tourFolder, bool overBus) {
     // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
     // The tour has nobody to answer a message about missing help: its installation has help
     // files, as a scenario's has.
@@ -71,7 +93,11 @@ int runDemo(const QString& tourFolder) {
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
     ScenarioEnvironment environment(settings);
-    RegisterQuorbelClasses();
+    std::unique_ptr<bus::BusHost> busHost;
+    if (overBus)
+        busHost = serveOnBus();
+    else
+        RegisterQuorbelClasses();
     if (!tourFolder.isEmpty())
         return RunDemoTour(tourFolder);
     DemoWindow window;
@@ -103,6 +129,10 @@ int main(int argc, char** argv) {
                             "its dialogs to FOLDER.",
                             "FOLDER");
     parser.addOption(tour);
+    QCommandLineOption overBus("bus",
+                               "Run the agents in quorbel-server on the session bus (started by "
+                               "bus activation) instead of in this process.");
+    parser.addOption(overBus);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "quorbel-host: unexpected argument %s (see --help)\n",
@@ -110,9 +140,9 @@ int main(int argc, char** argv) {
         return scenarioexit::BadScenario;
     }
     if (parser.isSet(scenario))
-        return runScenario(parser.value(scenario));
+        return runScenario(parser.value(scenario), parser.isSet(overBus));
     try {
-        return runDemo(parser.value(tour));
+        return runDemo(parser.value(tour), parser.isSet(overBus));
     } catch (const ScenarioError& e) {
         std::fprintf(stderr, "quorbel-host: %s\n", e.what());
         return 1;

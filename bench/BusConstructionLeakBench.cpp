@@ -1,0 +1,157 @@
+// Many agent lives in a row over the bus, in one quorbel-server: create the sphere agent,
+// initialise it (its dialog opens and reads the host), send three instructions (each completed
+// by the host), close it (AgentComplete, the host's Terminate) and release it. Measured: the
+// resident memory of the server and of the host after the first tenth and at the end, and
+// whether any object is left: the host's published objects come back to none and the server
+// ends once the last agent is released.
+//
+//   BusConstructionLeakBench [lives]     (default 1000)
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "AgentCallbacks.h"
+#include "PrivateBus.h"
+#include "ReferenceHost.h"
+#include "agent/AgentClasses.h"
+#include "automation/ClassRegistry.h"
+#include "bus/BusHost.h"
+#include "bus/BusProtocol.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
+
+using namespace quorbel;
+
+namespace {
+
+// Growth of the server's memory per life that still counts as none (allocator noise).
+constexpr double NoiseBytesPerLife = 256;
+
+void privateRegistry(const QTemporaryDir& dir) {
+    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
+    RegistryStore::reset();
+    QDir(dir.path()).mkpath("Bin");
+    QFile help(dir.filePath("Bin/ENUHV.chm"));
+    help.open(QIODevice::WriteOnly);
+    RegEntry settings;
+    settings.CreateKey("Halvane\\Settings");
+    settings.SetString("InstallDirectory", dir.path().toStdString());
+    RegEntry common;
+    common.CreateKey("Common");
+    common.SetString("DefaultLanguage", "1033");
+}
+
+qint64 residentKb(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int lives = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    QTemporaryDir dir;
+    privateRegistry(dir);
+    test::PrivateBus bus;
+    QDBusConnection connection = bus.connect("bench-host");
+
+    HostConfig config;
+    for (const char* name : {"PNT4", "PNT3", "PNT2", "PNT1"}) {
+        Feature point;
+        point.name = name;
+        config.features.push_back(point);
+    }
+    config.completion = {CompletionTiming::Deferred, 0};
+    auto model = std::make_shared<HostModel>(config);
+    ReferenceHost host(model);
+    std::vector<std::string> agents;
+    for (const AgentClass& c : agentClasses()) agents.push_back(c.progId);
+    bus::BusHost busHost(
+        connection,
+        {"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application", "Tressik.Measure"}, agents);
+    if (!busHost.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(busHost.error()));
+        return 2;
+    }
+    // One agent held throughout keeps the same server for every life.
+    DispatchPtr keeper = createObject("Quorbel.PointAgent");
+    const qint64 server = bus.ownerPid(bus::ServerBusName);
+
+    qint64 serverAfterTenth = 0;
+    qint64 hostAfterTenth = 0;
+    int failures = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int life = 1; life <= lives; ++life) {
+        try {
+            if (!host.startAgent("Quorbel.SphereAgent", ""))
+                ++failures;
+            for (const char* instruction : {"CB INTERNAL", "BM INTERNAL,PNT4", "CM OFF"})
+                if (!host.callAgent("InternalSendCommand", {Variant(instruction)}).toBool())
+                    ++failures;
+            host.callAgent("InternalFormClose");
+            // The host answers AgentComplete with Terminate from its event loop.
+            waitFor([&] { return !host.agent()->get("Context").hasObject(); }, 5000);
+            host.releaseAgent();
+        } catch (const AutomationError& e) {
+            std::fprintf(stderr, "life %d: %s\n", life, e.what());
+            ++failures;
+        }
+        model->calls.clear();
+        model->posted.clear();
+        if (life == lives / 10) {
+            waitFor([] { return false; }, 200);
+            serverAfterTenth = residentKb(server);
+            hostAfterTenth = residentKb(QCoreApplication::applicationPid());
+        }
+    }
+    waitFor([] { return false; }, 200);
+    const qint64 serverAtEnd = residentKb(server);
+    const qint64 hostAtEnd = residentKb(QCoreApplication::applicationPid());
+    const size_t hostObjectsLeft = busHost.bridge().exportedObjects();
+    keeper.reset();
+    const bool serverEnded = waitFor([&] { return test::processEnded(server); }, 5000);
+
+    const int measured = lives - lives / 10;
+    const double serverGrowth = (serverAtEnd - serverAfterTenth) * 1024.0 / measured;
+    const double hostGrowth = (hostAtEnd - hostAfterTenth) * 1024.0 / measured;
+    std::printf("%d agent lives over the bus in %.1f s, %d failed\n", lives,
+                clock.elapsed() / 1000.0, failures);
+    std::printf("server resident: %lld kB after %d, %lld kB after %d: %.0f bytes per life\n",
+                serverAfterTenth, lives / 10, serverAtEnd, lives, serverGrowth);
+    std::printf("host resident:   %lld kB after %d, %lld kB after %d: %.0f bytes per life\n",
+                hostAfterTenth, lives / 10, hostAtEnd, lives, hostGrowth);
+    std::printf("host objects still published: %zu; server ended after the last release: %s\n",
+                hostObjectsLeft, serverEnded ? "yes" : "NO");
+    const bool clean = failures == 0 && hostObjectsLeft == 0 && serverEnded &&
+                       serverGrowth <= NoiseBytesPerLife && hostGrowth <= NoiseBytesPerLife;
+    std::printf("%s\n", clean ? "no leak" : "LEAK or failure");
+    return clean ? 0 : 1;
+}

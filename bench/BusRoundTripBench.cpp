@@ -1,0 +1,215 @@
+// The cost of one instruction over the bus: the agent posts it to the host (CommandPost), the
+// host completes it (CommandComplete) and the agent's wait wakes up. The baseline is the
+// plainest way to do the same between the same two processes on the same connections: a raw
+// one-way D-Bus message to the host and a raw one-way message back that wakes a local event
+// loop. Target: the bridge within 1.3 times the baseline (median of the rounds).
+//
+//   BusRoundTripBench [rounds] [instructions per round]     (default 5, 2000)
+//
+// The bench starts a private dbus-daemon, plays the host itself and runs the agent in a second
+// process (itself, with --agent-side), which does the timing.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "HostContext.h"
+#include "HostModel.h"
+#include "PrivateBus.h"
+#include "agent/ConstructionAgent.h"
+#include "automation/ClassRegistry.h"
+#include "bus/BusBridge.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
+
+using namespace quorbel;
+
+namespace {
+
+constexpr const char* BenchHostProgId = "QuorbelBench.Host";
+constexpr const char* RawPath = "/bench";
+constexpr const char* RawInterface = "org.quorbel.Bench";
+constexpr double Target = 1.3;
+
+// What the agent side reaches the host by: the host context, and a place to leave its agent so
+// that the host's completions reach it.
+class BenchHost : public Dispatch {
+  public:
+    explicit BenchHost(std::shared_ptr<HostModel> model)
+        : model_(std::move(model)), context_(std::make_shared<HostContext>(model_)) {}
+
+  protected:
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
+        if (member == "Context")
+            return Variant(DispatchPtr(context_));
+        if (member == "Attach") {
+            agent_ = requireObject(argAt(args, 0));
+            model_->agent = agent_;
+            return Variant();
+        }
+        throw AutomationError::standard(err::MemberNotSupported, std::string(member));
+    }
+
+  private:
+    std::shared_ptr<HostModel> model_;
+    std::shared_ptr<HostContext> context_;
+    DispatchPtr agent_;
+};
+
+// The baseline's two ends: the host answers each Post with a one-way Complete; the agent side
+// wakes its wait on Complete.
+class RawEnd : public QDBusVirtualObject {
+  public:
+    explicit RawEnd(QDBusConnection connection) : connection_(std::move(connection)) {}
+    QEventLoop* waiting = nullptr;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        if (message.member() == QLatin1String("Post")) {
+            connection_.send(QDBusMessage::createMethodCall(message.service(), RawPath,
+                                                            RawInterface, "Complete"));
+        } else if (message.member() == QLatin1String("Complete") && waiting) {
+            waiting->quit();
+        }
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+  private:
+    QDBusConnection connection_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void privateRegistry(const QTemporaryDir& dir) {
+    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
+    RegistryStore::reset();
+    QDir(dir.path()).mkpath("Bin");
+    QFile help(dir.filePath("Bin/ENUHV.chm"));
+    help.open(QIODevice::WriteOnly);
+    RegEntry settings;
+    settings.CreateKey("Halvane\\Settings");
+    settings.SetString("InstallDirectory", dir.path().toStdString());
+}
+
+int agentSide(const QString& hostName, int rounds, int count) {
+    QTemporaryDir dir;
+    privateRegistry(dir);
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    bus::BusBridge bridge(connection);
+    RawEnd raw(connection);
+    connection.registerVirtualObject(RawPath, &raw);
+    bridge.registerRemoteClass(BenchHostProgId, hostName);
+
+    DispatchPtr host = createObject(BenchHostProgId);
+    // An agent without windows: Initialize keeps the context even though it opens no dialog.
+    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
+                                                     AgentWindows{});
+    agent->call("Initialize", host->get("Context"), "");
+    host->call("Attach", DispatchPtr(agent));
+
+    auto rawRound = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i) {
+            QEventLoop loop;
+            raw.waiting = &loop;
+            connection.send(
+                QDBusMessage::createMethodCall(hostName, RawPath, RawInterface, "Post"));
+            loop.exec();
+            raw.waiting = nullptr;
+        }
+        return clock.nsecsElapsed() / 1e3 / count;
+    };
+    auto bridgeRound = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i)
+            if (!agent->call("InternalSendCommand", "CB INTERNAL").toBool())
+                std::fprintf(stderr, "an instruction was not completed\n");
+        return clock.nsecsElapsed() / 1e3 / count;
+    };
+
+    // One plain call and its reply through the bridge, for the reader: an instruction takes two
+    // such exchanges (CommandPost and CommandComplete, each answered so errors can travel back).
+    DispatchPtr context = host->get("Context").toObject();
+    auto callRound = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i) context->get("Language");
+        return clock.nsecsElapsed() / 1e3 / count;
+    };
+
+    rawRound();  // warm-up
+    bridgeRound();
+    std::printf("%6s %14s %14s %16s %8s\n", "round", "raw pair us", "one call us", "instruction us",
+                "ratio");
+    std::vector<double> ratios;
+    for (int r = 1; r <= rounds; ++r) {
+        const double base = rawRound();
+        const double call = callRound();
+        const double ours = bridgeRound();
+        ratios.push_back(ours / base);
+        std::printf("%6d %14.1f %14.1f %16.1f %8.2f\n", r, base, call, ours, ours / base);
+    }
+    const double m = median(ratios);
+    std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
+                m <= Target ? "met" : "NOT met");
+    agent->call("Terminate");
+    return m <= Target ? 0 : 1;
+}
+
+int hostSide(const char* self, int rounds, int count) {
+    test::PrivateBus bus;
+    if (!bus.isRunning()) {
+        std::fprintf(stderr, "no dbus-daemon\n");
+        return 2;
+    }
+    QDBusConnection connection = bus.connect("bench-host");
+    bus::BusBridge bridge(connection);
+    RawEnd raw(connection);
+    connection.registerVirtualObject(RawPath, &raw);
+
+    HostConfig config;
+    config.completion = {CompletionTiming::Deferred, 0};
+    auto model = std::make_shared<HostModel>(config);
+    ClassRegistry::instance().registerClass(
+        BenchHostProgId, [model]() -> DispatchPtr { return std::make_shared<BenchHost>(model); });
+    bridge.publishClass(BenchHostProgId);
+
+    QProcess agent;
+    agent.setProcessEnvironment(bus.environment());
+    agent.setProcessChannelMode(QProcess::ForwardedChannels);
+    agent.start(self, {"--agent-side", connection.baseService(), QString::number(rounds),
+                       QString::number(count)});
+    QEventLoop loop;
+    QObject::connect(&agent, &QProcess::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return agent.exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 4 && std::string(argv[1]) == "--agent-side")
+        return agentSide(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    std::printf(
+        "Instruction round trip over the bus against a raw one-way post and completion, "
+        "%d rounds of %d\n",
+        rounds, count);
+    return hostSide(argv[0], rounds, count);
+}

@@ -1,0 +1,103 @@
+// The cost of one instruction in process: the agent posts it to the reference host, the host
+// completes it from its event loop (a queued call) and the agent's wait wakes up. The baseline
+// is a bare nested event loop woken by a queued call. Target: within 3 times the baseline
+// (median of the rounds).
+//
+//   InProcessWaitBench [rounds] [instructions per round]     (default 5, 5000)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "HostContext.h"
+#include "HostModel.h"
+#include "agent/ConstructionAgent.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
+
+using namespace quorbel;
+
+namespace {
+
+constexpr double Target = 3.0;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void privateRegistry(const QTemporaryDir& dir) {
+    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
+    RegistryStore::reset();
+    QDir(dir.path()).mkpath("Bin");
+    QFile help(dir.filePath("Bin/ENUHV.chm"));
+    help.open(QIODevice::WriteOnly);
+    RegEntry settings;
+    settings.CreateKey("Halvane\\Settings");
+    settings.SetString("InstallDirectory", dir.path().toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
+    QTemporaryDir dir;
+    privateRegistry(dir);
+
+    HostConfig config;
+    config.completion = {CompletionTiming::Deferred, 0};
+    auto model = std::make_shared<HostModel>(config);
+    auto context = std::make_shared<HostContext>(model);
+    // An agent without windows: Initialize keeps the context even though it opens no dialog.
+    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
+                                                     AgentWindows{});
+    agent->call("Initialize", DispatchPtr(context), "");
+    model->agent = agent;
+
+    auto bare = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i) {
+            QEventLoop loop;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            loop.exec();
+        }
+        return clock.nsecsElapsed() / 1e3 / count;
+    };
+    auto instruction = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i) agent->call("InternalSendCommand", "CB INTERNAL");
+        model->calls.clear();
+        model->posted.clear();
+        return clock.nsecsElapsed() / 1e3 / count;
+    };
+
+    std::printf(
+        "Instruction in process against a bare nested loop woken by a queued call, "
+        "%d rounds of %d\n",
+        rounds, count);
+    bare();
+    instruction();
+    std::printf("%6s %14s %16s %8s\n", "round", "bare loop us", "instruction us", "ratio");
+    std::vector<double> ratios;
+    for (int r = 1; r <= rounds; ++r) {
+        const double base = bare();
+        const double ours = instruction();
+        ratios.push_back(ours / base);
+        std::printf("%6d %14.2f %16.2f %8.2f\n", r, base, ours, ours / base);
+    }
+    const double m = median(ratios);
+    std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
+                m <= Target ? "met" : "NOT met");
+    agent->call("Terminate");
+    return m <= Target ? 0 : 1;
+}

@@ -1,0 +1,415 @@
+#include "bus/BusBridge.h"
+
+#include <unistd.h>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVirtualObject>
+#include <QEventLoop>
+#include <climits>
+
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "bus/BusProtocol.h"
+#include "bus/ClassFactory.h"
+#include "bus/RemoteObject.h"
+#include "bus/VariantMarshal.h"
+
+namespace quorbel::bus {
+
+// Receives every message for a path below /org/quorbel and hands it to the bridge.
+class BridgeNode : public QDBusVirtualObject {
+  public:
+    explicit BridgeNode(BusBridge& bridge) : bridge_(bridge) {}
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        return bridge_.handleMessage(message);
+    }
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.quorbel.Dispatch\">"
+            "<method name=\"Invoke\"><arg name=\"member\" type=\"s\" direction=\"in\"/>"
+            "<arg name=\"kind\" type=\"y\" direction=\"in\"/>"
+            "<arg name=\"args\" type=\"av\" direction=\"in\"/>"
+            "<arg name=\"result\" type=\"v\" direction=\"out\"/>"
+            "<arg name=\"args\" type=\"av\" direction=\"out\"/></method>"
+            "<method name=\"Release\"><arg name=\"count\" type=\"u\" direction=\"in\"/></method>"
+            "<method name=\"Grant\"><arg name=\"peer\" type=\"s\" direction=\"in\"/></method>"
+            "</interface>");
+    }
+
+  private:
+    BusBridge& bridge_;
+};
+
+namespace {
+
+// The marshalling context of one peer.
+class PeerMapper : public ObjectMapper {
+  public:
+    PeerMapper(BusBridge& bridge, QString peer) : bridge_(bridge), peer_(std::move(peer)) {}
+    BusObjectRef exportObject(const DispatchPtr& object) override {
+        BusObjectRef ref = bridge_.exportObject(object, peer_);
+        if (ref.service == bridge_.uniqueName())
+            exported_.push_back(ref.path.path());
+        return ref;
+    }
+    // Our own objects this mapper handed to the peer.
+    const std::vector<QString>& exported() const { return exported_; }
+    DispatchPtr importObject(const BusObjectRef& ref) override {
+        return bridge_.importObject(ref, peer_);
+    }
+
+  private:
+    BusBridge& bridge_;
+    QString peer_;
+    std::vector<QString> exported_;
+};
+
+constexpr int NoTimeout = INT_MAX;  // libdbus: wait as long as it takes
+
+bool isUniqueName(const QString& name) {
+    return name.startsWith(':');
+}
+
+}  // namespace
+
+BusBridge::BusBridge(const QDBusConnection& connection, QObject* parent)
+    : QObject(parent),
+      connection_(connection),
+      node_(std::make_unique<BridgeNode>(*this)),
+      watcher_(QString(), connection, QDBusServiceWatcher::WatchForUnregistration) {
+    registerBusTypes();
+    connection_.registerVirtualObject(RootPath, node_.get(), QDBusConnection::SubPath);
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &BusBridge::peerLeft);
+}
+
+BusBridge::~BusBridge() {
+    connection_.unregisterObject(RootPath, QDBusConnection::UnregisterTree);
+}
+
+void BusBridge::publishClass(const std::string& progId) {
+    classes_[classPath(progId)] = std::make_shared<ClassFactory>(progId);
+}
+
+void BusBridge::registerRemoteClass(const std::string& progId, const QString& busName) {
+    QPointer<BusBridge> bridge(this);
+    ClassRegistry::instance().registerClass(progId, [bridge, progId, busName]() -> DispatchPtr {
+        if (!bridge)
+            return nullptr;
+        auto factory = std::make_shared<RemoteObject>(bridge.data(), busName, classPath(progId), 0);
+        try {
+            return factory->call("CreateInstance").toObject();
+        } catch (const AutomationError& e) {
+            // The class's own refusal passes through; a server that cannot be reached is 429.
+            if (e.number() != PeerGone && e.source().rfind("org.freedesktop.DBus", 0) != 0)
+                throw;
+            throw AutomationError(err::CannotCreateObject, progId,
+                                  "Cannot create object: " + e.description());
+        }
+    });
+}
+
+BusObjectRef BusBridge::exportObject(const DispatchPtr& object, const QString& name) {
+    const QString peer = resolvePeer(name);
+    if (auto* remote = dynamic_cast<RemoteObject*>(object.get());
+        remote && remote->bridge() == this) {
+        // A peer's own object goes back as it came; another peer's object is handed on, and
+        // its owner must let the new holder call it.
+        if (remote->service() != peer) {
+            QDBusMessage grant = QDBusMessage::createMethodCall(remote->service(), remote->path(),
+                                                                Interface, "Grant");
+            grant << peer;
+            connection_.send(grant);
+        }
+        return {remote->service(), QDBusObjectPath(remote->path())};
+    }
+    auto found = paths_.find(object.get());
+    QString path;
+    if (found == paths_.end()) {
+        path = QString("%1/%2").arg(ObjectsPath).arg(nextObject_++);
+        objects_[path].object = object;
+        paths_[object.get()] = path;
+    } else {
+        path = found->second;
+    }
+    ++objects_[path].holders[peer];
+    watchPeer(peer);
+    return {uniqueName(), QDBusObjectPath(path)};
+}
+
+DispatchPtr BusBridge::importObject(const BusObjectRef& ref, const QString& peer) {
+    const QString path = ref.path.path();
+    if (ref.service == uniqueName()) {
+        // One of ours coming back: only a peer that holds it may name it.
+        auto found = objects_.find(path);
+        if (found == objects_.end() || !found->second.holders.count(peer))
+            throw MarshalError("the object " + path.toStdString() + " was not handed to " +
+                               peer.toStdString());
+        return found->second.object;
+    }
+    const auto key = std::make_pair(ref.service, path);
+    if (std::shared_ptr<RemoteObject> known = proxies_[key].lock()) {
+        known->addReference();
+        return known;
+    }
+    auto proxy = std::make_shared<RemoteObject>(this, ref.service, path, 1);
+    proxies_[key] = proxy;
+    watchPeer(ref.service);
+    return proxy;
+}
+
+Variant BusBridge::call(const QString& service, const QString& path, std::string_view member,
+                        InvokeKind kind, std::span<Variant> args) {
+    if (gone_.contains(service))
+        throw peerGoneError(service);
+    if (isUniqueName(service))
+        watchPeer(service);
+    if (gone_.contains(service))
+        throw peerGoneError(service);
+    PeerMapper mapper(*this, service);
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
+    message << QString::fromUtf8(member.data(), qsizetype(member.size()))
+            << QVariant::fromValue(uchar(kind)) << toBusList(args, mapper);
+    if (onInvoke)
+        onInvoke(path, false);
+    // The peer may release what it received before its reply comes back naming the same objects
+    // (by-reference arguments): they stay handed to it until the reply is read.
+    for (const QString& exported : mapper.exported()) ++objects_[exported].holders[service];
+    struct Unpin {
+        BusBridge& bridge;
+        const PeerMapper& mapper;
+        const QString& service;
+        ~Unpin() {
+            for (const QString& exported : mapper.exported())
+                bridge.dropHolder(exported, service, 1);
+        }
+    } unpin{*this, mapper, service};
+    QDBusPendingCall pending = connection_.asyncCall(message, NoTimeout);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        connect(this, &BusBridge::peerVanished, &loop, [&](const QString& peer) {
+            if (peer == service)
+                loop.quit();
+        });
+        loop.exec();
+    }
+    if (!pending.isFinished())
+        throw peerGoneError(service);
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        throw errorFromReply(reply);
+    try {
+        const QList<QVariant> out = reply.arguments();
+        if (out.size() != 2 || out[0].metaType() != QMetaType::fromType<QDBusVariant>())
+            throw MarshalError("the reply is not (v result, av args)");
+        Variant result = fromBus(out[0], mapper);
+        std::vector<Variant> back = fromBusList(out[1], mapper);
+        if (back.size() != args.size())
+            throw MarshalError("the reply does not give back every argument");
+        for (size_t i = 0; i < args.size(); ++i) args[i] = std::move(back[i]);
+        return result;
+    } catch (const MarshalError& e) {
+        throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
+    }
+}
+
+void BusBridge::release(const QString& service, const QString& path, uint count) {
+    proxies_.erase(std::make_pair(service, path));
+    // Sent from the event loop: a reply being built on this stack may still name the object,
+    // and the peer must see that reply before the release (the peer's host context, dropped by
+    // a Terminate that ran inside the call that now answers with it).
+    QMetaObject::invokeMethod(
+        this,
+        [this, service, path, count] {
+            if (gone_.contains(service))
+                return;
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(service, path, Interface, "Release");
+            message << count;
+            message.setAutoStartService(false);
+            connection_.send(message);
+        },
+        Qt::QueuedConnection);
+}
+
+bool BusBridge::handleMessage(const QDBusMessage& message) {
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    if (message.interface() != QLatin1String(Interface))
+        return false;
+    const QString path = message.path();
+    DispatchPtr target;
+    bool isClass = false;
+    if (auto c = classes_.find(path); c != classes_.end()) {
+        target = c->second;
+        isClass = true;
+    } else if (auto o = objects_.find(path); o != objects_.end()) {
+        target = o->second.object;
+    }
+    if (!target) {
+        connection_.send(
+            message.createErrorReply(QDBusError::UnknownObject, "No object at " + path));
+        return true;
+    }
+    if (!mayCall(message, isClass)) {
+        connection_.send(message.createErrorReply(
+            QDBusError::AccessDenied, message.service() + " may not call the object " + path));
+        return true;
+    }
+    const QString member = message.member();
+    const QString signature = message.signature();
+    if (member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
+        handleInvoke(message, target, isClass);
+    else if (member == QLatin1String("Release") && signature == QLatin1String("u"))
+        handleRelease(message);
+    else if (member == QLatin1String("Grant") && signature == QLatin1String("s"))
+        handleGrant(message);
+    else
+        connection_.send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QString("No method %1(%2) in %3").arg(member, signature, Interface)));
+    return true;
+}
+
+void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass) {
+    const QString caller = message.service();
+    const QList<QVariant> in = message.arguments();
+    const std::string member = in[0].toString().toStdString();
+    const uint kind = in[1].value<uchar>();
+    ++callsInFlight_;
+    QDBusMessage reply;
+    try {
+        if (kind > uint(InvokeKind::PropertyPut))
+            throw MarshalError("kind must be 0 (method), 1 (property get) or 2 (property put)");
+        PeerMapper mapper(*this, caller);
+        std::vector<Variant> args = fromBusList(in[2], mapper);
+        if (onInvoke)
+            onInvoke(message.path(), true);
+        Variant result = object->invoke(member, InvokeKind(kind), args);
+        QVariant wireResult = toBus(result, mapper);
+        if (isClass && result.hasObject()) {
+            if (auto it = paths_.find(result.toObject().get()); it != paths_.end())
+                objects_[it->second].creator = caller;
+        }
+        reply = message.createReply(
+            QVariantList{QVariant::fromValue(QDBusVariant(wireResult)), toBusList(args, mapper)});
+    } catch (const MarshalError& e) {
+        reply = message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what()));
+    } catch (const AutomationError& e) {
+        reply = errorReply(message, e);
+    } catch (const std::exception& e) {
+        reply = errorReply(message, AutomationError(err::InvalidCall, "Quorbel", e.what()));
+    }
+    if (message.isReplyRequired())
+        connection_.send(reply);
+    --callsInFlight_;
+    emit activityChanged();
+}
+
+void BusBridge::handleRelease(const QDBusMessage& message) {
+    dropHolder(message.path(), message.service(), message.arguments()[0].toUInt());
+    if (message.isReplyRequired())
+        connection_.send(message.createReply());
+    emit activityChanged();
+}
+
+void BusBridge::handleGrant(const QDBusMessage& message) {
+    auto found = objects_.find(message.path());
+    const QString peer = resolvePeer(message.arguments()[0].toString());
+    if (found != objects_.end() && !peer.isEmpty()) {
+        ++found->second.holders[peer];
+        watchPeer(peer);
+    }
+    if (message.isReplyRequired())
+        connection_.send(message.createReply());
+}
+
+bool BusBridge::mayCall(const QDBusMessage& message, bool isClass) {
+    if (isClass)
+        return isSameUser(message.service());
+    auto found = objects_.find(message.path());
+    return found != objects_.end() && found->second.holders.count(message.service()) != 0;
+}
+
+bool BusBridge::isSameUser(const QString& peer) {
+    if (sameUser_.contains(peer))
+        return true;
+    const QDBusReply<uint> uid = connection_.interface()->serviceUid(peer);
+    if (!uid.isValid() || uid.value() != uint(getuid()))
+        return false;
+    sameUser_.insert(peer);
+    return true;
+}
+
+QString BusBridge::resolvePeer(const QString& name) {
+    if (isUniqueName(name) || name.isEmpty())
+        return name;
+    const QDBusReply<QString> owner = connection_.interface()->serviceOwner(name);
+    return owner.isValid() ? owner.value() : QString();
+}
+
+void BusBridge::watchPeer(const QString& peer) {
+    if (!isUniqueName(peer) || watched_.contains(peer) || peer == uniqueName())
+        return;
+    // Watch first, then look: a peer that leaves in between is still seen leaving.
+    watched_.insert(peer);
+    watcher_.addWatchedService(peer);
+    const QDBusReply<bool> there = connection_.interface()->isServiceRegistered(peer);
+    if (there.isValid() && !there.value())
+        QMetaObject::invokeMethod(
+            this, [this, peer] { peerLeft(peer); }, Qt::QueuedConnection);
+}
+
+void BusBridge::peerLeft(const QString& peer) {
+    if (gone_.contains(peer))
+        return;
+    gone_.insert(peer);
+    watcher_.removeWatchedService(peer);
+    // Objects are dropped only after the table is consistent again: their destructors may
+    // call out and re-enter the bridge.
+    std::vector<DispatchPtr> created;
+    std::vector<DispatchPtr> dropped;
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        Exported& e = it->second;
+        e.holders.erase(peer);
+        if (!e.holders.empty()) {
+            ++it;
+            continue;
+        }
+        if (e.creator == peer)
+            created.push_back(e.object);
+        paths_.erase(e.object.get());
+        dropped.push_back(std::move(e.object));
+        it = objects_.erase(it);
+    }
+    emit peerVanished(peer);
+    if (onPeerVanished)
+        onPeerVanished(peer, created);
+    created.clear();
+    dropped.clear();
+    emit activityChanged();
+}
+
+void BusBridge::dropHolder(const QString& path, const QString& peer, int64_t count) {
+    auto found = objects_.find(path);
+    if (found == objects_.end())
+        return;
+    Exported& e = found->second;
+    auto holder = e.holders.find(peer);
+    if (holder == e.holders.end())
+        return;
+    holder->second -= count;
+    if (holder->second > 0)
+        return;
+    e.holders.erase(holder);
+    if (!e.holders.empty())
+        return;
+    // Dropped outside the table: the object's destructor may call out and re-enter the bridge.
+    DispatchPtr object = std::move(e.object);
+    paths_.erase(object.get());
+    objects_.erase(found);
+    object.reset();
+}
+
+}  // namespace quorbel::bus

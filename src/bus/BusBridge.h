@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/Dispatch.h"
+#include "bus/BusTypes.h"
+
+namespace quorbel::bus {
+
+class BridgeNode;
+class RemoteObject;
+
+// The bridge between Dispatch and one bus connection. It publishes local objects (those handed
+// to a peer, and class factories) under the interface org.quorbel.Dispatch, and carries calls
+// on remote objects (RemoteObject) out to their peers.
+//
+// Security: an exported object answers only the peers it was handed to (directly, or by a
+// peer that held it, through Grant); class factories answer only peers of this user.
+//
+// Lifetime: each peer's references are counted per object; Release gives them back and a peer
+// that leaves the bus gives back all of its own. An object no peer holds any more is dropped.
+//
+// Outgoing calls are sent asynchronously and awaited in a local event loop, so that the peer's
+// calls back into this process and the operator's input are served meanwhile; a peer that
+// leaves ends the wait at once with error 462.
+class BusBridge : public QObject {
+    Q_OBJECT
+  public:
+    explicit BusBridge(const QDBusConnection& connection, QObject* parent = nullptr);
+    ~BusBridge() override;
+
+    const QDBusConnection& connection() const { return connection_; }
+    QString uniqueName() const { return connection_.baseService(); }
+
+    // Serves the class factory of progId (creating through the class registry) at classPath().
+    void publishClass(const std::string& progId);
+    // Registers progId with the class registry as the class of that ProgID on the bus.
+    void registerRemoteClass(const std::string& progId, const QString& busName);
+
+    // Object references, for the marshalling of one peer's values.
+    BusObjectRef exportObject(const DispatchPtr& object, const QString& peer);
+    DispatchPtr importObject(const BusObjectRef& ref, const QString& peer);
+
+    // A call on a remote object, awaited in a local event loop. By-reference arguments come back.
+    Variant call(const QString& service, const QString& path, std::string_view member,
+                 InvokeKind kind, std::span<Variant> args);
+    // Gives back references received from a peer (a proxy that goes away).
+    void release(const QString& service, const QString& path, uint count);
+
+    size_t exportedObjects() const { return objects_.size(); }
+    // The path a local object is published under, empty when it is not.
+    QString pathOf(const Dispatch* object) const {
+        auto found = paths_.find(object);
+        return found == paths_.end() ? QString() : found->second;
+    }
+    int callsInFlight() const { return callsInFlight_; }
+    bool isPeerGone(const QString& peer) const { return gone_.contains(peer); }
+
+    // Called when a peer has left the bus, with the objects it had created through a class
+    // factory and held until then (already released from the table).
+    std::function<void(const QString& peer, const std::vector<DispatchPtr>& created)>
+        onPeerVanished;
+
+    // Called for every Invoke, before it is sent (outgoing) or run (incoming), with the object's
+    // path: lets a caller follow the calls between two processes in order.
+    std::function<void(const QString& path, bool incoming)> onInvoke;
+
+  signals:
+    void peerVanished(const QString& peer);
+    // An object was released or an incoming call ended: the idle state may have changed.
+    void activityChanged();
+
+  private:
+    friend class BridgeNode;
+    struct Exported {
+        DispatchPtr object;
+        std::map<QString, int64_t> holders;  // peer -> references it holds
+        QString creator;                     // the peer whose CreateInstance made it
+    };
+
+    bool handleMessage(const QDBusMessage& message);
+    void handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass);
+    void handleRelease(const QDBusMessage& message);
+    void handleGrant(const QDBusMessage& message);
+    bool mayCall(const QDBusMessage& message, bool isClass);
+    bool isSameUser(const QString& peer);
+    QString resolvePeer(const QString& name);
+    void watchPeer(const QString& peer);
+    void peerLeft(const QString& peer);
+    void dropHolder(const QString& path, const QString& peer, int64_t count);
+
+    QDBusConnection connection_;
+    std::unique_ptr<BridgeNode> node_;
+    QDBusServiceWatcher watcher_;
+    std::map<QString, Exported> objects_;       // path -> object
+    std::map<const Dispatch*, QString> paths_;  // object -> path
+    std::map<QString, DispatchPtr> classes_;    // class path -> factory
+    std::map<std::pair<QString, QString>, std::weak_ptr<RemoteObject>> proxies_;
+    QSet<QString> watched_;
+    QSet<QString> gone_;
+    QSet<QString> sameUser_;
+    quint64 nextObject_ = 1;
+    int callsInFlight_ = 0;
+};
+
+}  // namespace quorbel::bus

@@ -1,0 +1,43 @@
+#include "bus/BusHost.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include "automation/ClassRegistry.h"
+#include "bus/BusProtocol.h"
+
+namespace quorbel::bus {
+
+BusHost::BusHost(const QDBusConnection& connection, const std::vector<std::string>& hostProgIds,
+                 const std::vector<std::string>& agentProgIds)
+    : connection_(connection), agentProgIds_(agentProgIds) {
+    if (!connection_.isConnected()) {
+        error_ = "no session bus: " + connection_.lastError().message();
+        return;
+    }
+    bridge_ = std::make_unique<BusBridge>(connection_);
+    for (const std::string& progId : hostProgIds) bridge_->publishClass(progId);
+    for (const std::string& progId : agentProgIds_)
+        bridge_->registerRemoteClass(progId, ServerBusName);
+    if (!connection_.registerService(HostBusName))
+        error_ = QString("cannot own %1 (is another host running?)").arg(HostBusName);
+}
+
+BusHost::~BusHost() {
+    for (const std::string& progId : agentProgIds_)
+        ClassRegistry::instance().unregisterClass(progId);
+    if (connection_.isConnected())
+        connection_.unregisterService(HostBusName);
+}
+
+bool BusHost::setServerEnvironment(const std::map<QString, QString>& variables) {
+    QMap<QString, QString> env;
+    for (const auto& [name, value] : variables) env.insert(name, value);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    call << QVariant::fromValue(env);
+    return connection_.call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace quorbel::bus

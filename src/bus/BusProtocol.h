@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace quorbel::bus {
+
+// The one interface every bridged object speaks: Invoke(s member, y kind, av args) -> (v result,
+// av args), Release(u count) and Grant(s peer).
+inline constexpr const char* Interface = "org.quorbel.Dispatch";
+// An automation error crossing the bus: the message is the description, followed by the number
+// (int32) and the source (string).
+inline constexpr const char* ErrorName = "org.quorbel.Dispatch.Error";
+
+// The well-known bus names: the agent server, and the host whose classes the agents create.
+inline constexpr const char* ServerBusName = "org.quorbel.Quorbel";
+inline constexpr const char* HostBusName = "org.quorbel.Host";
+
+// Exported objects live below ObjectsPath, class factories below ClassesPath.
+inline constexpr const char* RootPath = "/org/quorbel";
+inline constexpr const char* ObjectsPath = "/org/quorbel/objects";
+inline constexpr const char* ClassesPath = "/org/quorbel/classes";
+
+// The object path of a ProgID's class factory: ProgIDs ignore case, so the path is lower-case;
+// "Quorbel.SphereAgent" is /org/quorbel/classes/quorbel/sphereagent. Characters a path element
+// cannot hold are written _xx (hex).
+QString classPath(std::string_view progId);
+
+// Where a ProgID's class is served: the agent server for the nine agents (any "Quorbel." ProgID),
+// the host for everything else (its common data, feature library, context server, measuring
+// agent).
+QString busNameForProgId(std::string_view progId);
+
+// The ProgIDs of the host's own classes that an agent creates.
+inline constexpr const char* HostProgIds[] = {"Tavrine.Tavrine", "QUESSOR.QUESSOR",
+                                              "Brennoch.Application", "Tressik.Measure"};
+
+}  // namespace quorbel::bus

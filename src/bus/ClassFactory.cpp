@@ -1,0 +1,16 @@
+#include "bus/ClassFactory.h"
+
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/MemberTable.h"
+
+namespace quorbel::bus {
+
+Variant ClassFactory::invokeMember(std::string_view member, InvokeKind kind, std::span<Variant>) {
+    if (foldMemberName(member) != foldMemberName("CreateInstance") ||
+        kind == InvokeKind::PropertyPut)
+        throw AutomationError::standard(err::MemberNotSupported, std::string(member));
+    return Variant(createObject(progId_));
+}
+
+}  // namespace quorbel::bus

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+#include "BusTestObjects.h"
+#include "PrivateBus.h"
+#include "automation/ClassRegistry.h"
+#include "bus/BusBridge.h"
+#include "bus/BusProtocol.h"
+#include "bus/RemoteObject.h"
+#include "bus/VariantMarshal.h"
+
+using namespace quorbel;
+using namespace quorbel::bus;
+
+namespace {
+
+constexpr const char* EchoProgId = "QuorbelTest.Echo";
+
+// Two peers on a private bus, each with its own connection and bridge: the "server" publishes
+// the echo class, the "host" creates an echo object through it.
+class BusBridgeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        ClassRegistry::instance().registerClass(EchoProgId, [this]() -> DispatchPtr {
+            auto echo = std::make_shared<test::EchoObject>();
+            if (served.expired())
+                served = echo;
+            return echo;
+        });
+        serverBridge->publishClass(EchoProgId);
+    }
+    void TearDown() override { ClassRegistry::instance().unregisterClass(EchoProgId); }
+
+    DispatchPtr createEcho() {
+        RemoteObject factory(hostBridge.get(), serverBridge->uniqueName(), classPath(EchoProgId),
+                             0);
+        return factory.call("CreateInstance").toObject();
+    }
+
+    test::PrivateBus bus;
+    std::unique_ptr<BusBridge> serverBridge =
+        std::make_unique<BusBridge>(bus.connect("quorbel-test-server"));
+    std::unique_ptr<BusBridge> hostBridge =
+        std::make_unique<BusBridge>(bus.connect("quorbel-test-host"));
+    std::weak_ptr<test::EchoObject> served;
+};
+
+QDBusMessage rawInvoke(const QString& service, const QString& path, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
+    m.setArguments(args);
+    return m;
+}
+
+// A message sent as it is, its reply awaited with the event loop turning (the peer is served by
+// this very thread).
+QDBusMessage send(const QDBusConnection& connection, const QDBusMessage& message) {
+    QDBusPendingCall pending = connection.asyncCall(message);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }));
+    return pending.reply();
+}
+
+}  // namespace
+
+TEST_F(BusBridgeTest, valuesAndByReferenceArgumentsCrossTheBusUnchanged) {
+    DispatchPtr echo = createEcho();
+    ASSERT_TRUE(echo);
+    auto table = VariantArray::create({{-1, 0}, {2, 3}});
+    (*table)(-1, 2) = Variant(int16_t(5));
+    (*table)(0, 3) = Variant(VariantArray::fromList({Variant("x"), Variant::null()}));
+    for (const Variant& v :
+         {Variant(), Variant::null(), Variant::missing(), Variant(int16_t(-2)), Variant(70000),
+          Variant(0.1), Variant(true), Variant("Grüße"), Variant::nothing(), Variant(table)}) {
+        std::vector<Variant> args{v};
+        EXPECT_TRUE(test::sameValue(echo->invoke("Echo", InvokeKind::Method, args), v))
+            << varTypeName(v.type());
+        EXPECT_TRUE(test::sameValue(args[0], v)) << "argument given back";
+    }
+    std::vector<Variant> args{Variant()};
+    EXPECT_EQ(echo->invoke("Fill", InvokeKind::Method, args).toInt16(), 3);
+    ASSERT_TRUE(args[0].isArray());
+    const VariantArray& filled = *args[0].toArray();
+    EXPECT_EQ(filled.lowerBound(2), -1);
+    EXPECT_EQ(filled(2, 1).toInt16(), 21);
+    EXPECT_EQ(filled(2, 1).type(), VarType::Int16);
+}
+
+TEST_F(BusBridgeTest, automationErrorsKeepNumberSourceAndDescription) {
+    DispatchPtr echo = createEcho();
+    try {
+        echo->call("Raise", 5001, "RegEntry", "Key not found");
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 5001);
+        EXPECT_EQ(e.source(), "RegEntry");
+        EXPECT_EQ(e.description(), "Key not found");
+    }
+    try {
+        echo->call("NoSuchMember");
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), err::MemberNotSupported);
+    }
+}
+
+TEST_F(BusBridgeTest, objectsTravelBothWaysAndCallbacksArriveDuringTheWait) {
+    DispatchPtr echo = createEcho();
+    auto hostObject = std::make_shared<test::EchoObject>();
+    echo->call("Keep", DispatchPtr(hostObject));
+    // The server calls the host's object while the host waits for CallBack's answer.
+    std::vector<Variant> args{Variant(DispatchPtr(hostObject)), Variant("Kept")};
+    EXPECT_TRUE(echo->invoke("CallBack", InvokeKind::Method, args).isObject());
+    EXPECT_EQ(hostObject->calls, 1);
+    // Our own object comes back as itself, not as a proxy of a proxy.
+    EXPECT_EQ(echo->call("Kept").toObject(), DispatchPtr(hostObject));
+    // The server's copy is a proxy whose release is counted back.
+    auto server = served.lock();
+    ASSERT_TRUE(server);
+    EXPECT_NE(server->kept, DispatchPtr(hostObject));
+    EXPECT_EQ(hostBridge->exportedObjects(), 1u);
+    server->kept.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hostBridge->exportedObjects() == 0; }));
+}
+
+TEST_F(BusBridgeTest, releasingTheLastProxyDropsTheObject) {
+    DispatchPtr echo = createEcho();
+    // A second reference to the same object comes back as the same proxy, counted twice.
+    echo->call("Keep", echo);
+    DispatchPtr again = echo->call("Kept").toObject();
+    EXPECT_EQ(again, echo);
+    echo->call("Keep", Variant::nothing());
+    EXPECT_EQ(serverBridge->exportedObjects(), 1u);
+    echo.reset();
+    again.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverBridge->exportedObjects() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served.expired(); }));
+}
+
+TEST_F(BusBridgeTest, onlyPeersTheObjectWasHandedToMayCallIt) {
+    DispatchPtr echo = createEcho();
+    auto* proxy = dynamic_cast<RemoteObject*>(echo.get());
+    ASSERT_NE(proxy, nullptr);
+    QDBusConnection stranger = bus.connect("quorbel-test-stranger");
+    const QDBusMessage reply =
+        send(stranger, rawInvoke(proxy->service(), proxy->path(),
+                                 {QString("Echo"), QVariant::fromValue(uchar(0)),
+                                  QVariantList{QVariant::fromValue(short(1))}}));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(served.lock()->calls, 0);
+
+    // Handed on by the host to a third peer, the object answers that peer too.
+    BusBridge strangerBridge(stranger);
+    strangerBridge.publishClass(EchoProgId);
+    RemoteObject factory(hostBridge.get(), strangerBridge.uniqueName(), classPath(EchoProgId), 0);
+    DispatchPtr third = factory.call("CreateInstance").toObject();
+    EXPECT_EQ(third->call("CallBack", echo, "Kept").type(), VarType::Object);
+    EXPECT_EQ(served.lock()->calls, 1);
+}
+
+TEST_F(BusBridgeTest, malformedCallsGetAnErrorAndTheServerGoesOn) {
+    DispatchPtr echo = createEcho();
+    auto* proxy = dynamic_cast<RemoteObject*>(echo.get());
+    QDBusConnection host = hostBridge->connection();
+    BusArray lying;
+    lying.bounds = {{0, 100000}, {0, 100000}};
+    lying.elements = {QVariant::fromValue(short(1))};
+    struct Case {
+        const char* name;
+        QVariantList args;
+        const char* error;
+    } cases[] = {
+        {"wrong signature", {QString("Echo")}, "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"kind out of range",
+         {QString("Echo"), QVariant::fromValue(uchar(7)), QVariantList{}},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"bounds beyond the elements",
+         {QString("Echo"), QVariant::fromValue(uchar(0)), QVariantList{QVariant::fromValue(lying)}},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"a type no automation value has",
+         {QString("Echo"), QVariant::fromValue(uchar(0)),
+          QVariantList{QVariant::fromValue(qulonglong(1))}},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"a reference to an object never handed out",
+         {QString("Echo"), QVariant::fromValue(uchar(0)),
+          QVariantList{QVariant::fromValue(BusObjectRef{
+              serverBridge->uniqueName(), QDBusObjectPath("/org/quorbel/objects/999")})}},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"an unknown member",
+         {QString("Nope"), QVariant::fromValue(uchar(0)), QVariantList{}},
+         ErrorName},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage reply = send(host, rawInvoke(proxy->service(), proxy->path(), c.args));
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;
+        EXPECT_EQ(reply.errorName().toStdString(), c.error) << c.name;
+    }
+    const QDBusMessage unknown =
+        send(host, rawInvoke(proxy->service(), "/org/quorbel/objects/12345",
+                             {QString("Echo"), QVariant::fromValue(uchar(0)), QVariantList{}}));
+    EXPECT_EQ(unknown.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+    EXPECT_EQ(echo->call("Echo", 4).toInt32(), 4) << "still serving";
+}
+
+TEST_F(BusBridgeTest, aPeerThatLeavesReleasesItsObjectsAndItsObjectsFailAtOnce) {
+    DispatchPtr echo = createEcho();
+    std::vector<DispatchPtr> createdByLeaver;
+    serverBridge->onPeerVanished = [&](const QString&, const std::vector<DispatchPtr>& created) {
+        createdByLeaver = created;
+    };
+    echo->call("Keep", DispatchPtr(std::make_shared<test::EchoObject>()));
+    // The connection closes with its last user: the bridge, then the connection's name.
+    hostBridge.reset();
+    QDBusConnection::disconnectFromBus("quorbel-test-host");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverBridge->exportedObjects() == 0; }));
+    ASSERT_EQ(createdByLeaver.size(), 1u);
+    EXPECT_EQ(createdByLeaver[0], DispatchPtr(served.lock()));
+    try {
+        served.lock()->kept->call("Echo", 1);
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), PeerGone);
+    }
+}
+
+namespace {
+// A peer that takes every call and never answers.
+class SilentNode : public QDBusVirtualObject {
+  public:
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+    QString introspect(const QString&) const override { return {}; }
+};
+}  // namespace
+
+TEST_F(BusBridgeTest, aWaitForAPeerThatLeavesEndsAtOnce) {
+    SilentNode silent;
+    std::optional<QDBusConnection> peer = bus.connect("quorbel-test-silent");
+    ASSERT_TRUE(peer->registerVirtualObject(RootPath, &silent, QDBusConnection::SubPath));
+    auto proxy = std::make_shared<RemoteObject>(serverBridge.get(), peer->baseService(),
+                                                QString(ObjectsPath) + "/1", 0);
+    QTimer::singleShot(100, [&] {
+        peer.reset();
+        QDBusConnection::disconnectFromBus("quorbel-test-silent");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        proxy->call("Anything");
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), PeerGone);
+    }
+    EXPECT_LT(clock.elapsed(), 5000) << "the wait outlived its peer";
+}
+
+TEST_F(BusBridgeTest, theOperatorCanUseOpenWindowsWhileACallWaits) {
+    SilentNode silent;
+    std::optional<QDBusConnection> peer = bus.connect("quorbel-test-slow");
+    ASSERT_TRUE(peer->registerVirtualObject(RootPath, &silent, QDBusConnection::SubPath));
+    auto proxy = std::make_shared<RemoteObject>(serverBridge.get(), peer->baseService(),
+                                                QString(ObjectsPath) + "/1", 0);
+    QPushButton button("OK");
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    bool clickedDuringWait = false;
+    auto leave = [&] {
+        if (!peer)
+            return;
+        peer.reset();
+        QDBusConnection::disconnectFromBus("quorbel-test-slow");
+    };
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        clickedDuringWait = true;
+        leave();  // the peer goes away after the click, which ends the wait
+    });
+    // A real mouse click, delivered while the call below waits for its answer; a wait that
+    // shuts out input ends only when the peer leaves on its own.
+    QTimer::singleShot(100, &button, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+    QTimer::singleShot(3000, &button, leave);
+    EXPECT_THROW(proxy->call("Anything"), AutomationError);
+    EXPECT_TRUE(clickedDuringWait);
+}

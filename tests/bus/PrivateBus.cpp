@@ -1,0 +1,95 @@
+#include "PrivateBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <cstdlib>
+
+namespace quorbel::test {
+
+namespace {
+
+QString serviceDir() {
+    const char* build = std::getenv("QUORBEL_BINARY_DIR");
+    return QString::fromUtf8(build ? build : ".") + "/share/dbus-1/services";
+}
+
+QString config(const QString& socketDir) {
+    return QString(
+               R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>%2</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+        .arg(socketDir, serviceDir());
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus(const QProcessEnvironment& extra) {
+    const QString configFile = dir_.filePath("bus.conf");
+    QFile file(configFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(config(dir_.path()).toUtf8());
+    file.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert(extra);
+    daemon_.setProcessEnvironment(env);
+    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon_.setProgram("dbus-daemon");
+    daemon_.setArguments({"--config-file=" + configFile, "--nofork", "--print-address=1"});
+    daemon_.start();
+    if (!daemon_.waitForStarted(5000))
+        return;
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+    }
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus() {
+    for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(3000))
+        daemon_.kill();
+}
+
+QDBusConnection PrivateBus::connect(const QString& name) {
+    connections_.append(name);
+    return QDBusConnection::connectToBus(address_, name);
+}
+
+QProcessEnvironment PrivateBus::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+qint64 PrivateBus::ownerPid(const QString& name) {
+    QDBusConnection probe = connect("quorbel-probe");
+    const QDBusReply<uint> pid = probe.interface()->servicePid(name);
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+bool processEnded(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (comm) state ...": the state follows the command's closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+}  // namespace quorbel::test

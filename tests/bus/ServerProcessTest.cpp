@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+#include "AgentTestEnvironment.h"
+#include "HostModel.h"
+#include "PrivateBus.h"
+#include "ReferenceHost.h"
+#include "agent/AgentClasses.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "bus/BusBridge.h"
+#include "bus/BusHost.h"
+#include "bus/BusProtocol.h"
+#include "bus/RemoteObject.h"
+#include "bus/VariantMarshal.h"
+
+using namespace quorbel;
+
+namespace {
+
+std::vector<std::string> agentProgIds() {
+    std::vector<std::string> ids;
+    for (const AgentClass& c : agentClasses()) ids.push_back(c.progId);
+    return ids;
+}
+
+std::vector<std::string> hostProgIds(const HostConfig& config) {
+    std::vector<std::string> ids{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application"};
+    for (const std::string& id : config.measuringAgentProgIds) ids.push_back(id);
+    return ids;
+}
+
+// The reference host in this process, the agents in quorbel-server, which the private bus
+// starts by activation when the first agent is created.
+class ServerProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(busHost.isReady()) << busHost.error().toStdString();
+    }
+
+    bool serverRunning() {
+        return connection.interface()->isServiceRegistered(bus::ServerBusName).value();
+    }
+
+    test::AgentTestEnvironment environment;  // the registry the server reads, by inheritance
+    test::PrivateBus bus;
+    QDBusConnection connection = bus.connect("quorbel-test-host");
+    std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
+    ReferenceHost host{model};
+    bus::BusHost busHost{connection, hostProgIds(model->config), agentProgIds()};
+};
+
+}  // namespace
+
+TEST_F(ServerProcessTest, everyAgentIsCreatedByProgIdInTheActivatedServer) {
+    EXPECT_FALSE(serverRunning());
+    std::vector<DispatchPtr> agents;
+    for (const std::string& progId : agentProgIds()) {
+        DispatchPtr agent = createObject(progId);
+        auto* remote = dynamic_cast<bus::RemoteObject*>(agent.get());
+        ASSERT_NE(remote, nullptr) << progId;
+        EXPECT_EQ(agent->get("Name").toString(), progId);
+        EXPECT_FALSE(agent->get("Context").hasObject());
+        if (!agents.empty())
+            EXPECT_EQ(remote->service(),
+                      dynamic_cast<bus::RemoteObject*>(agents[0].get())->service())
+                << "one server for all nine";
+        agents.push_back(agent);
+    }
+    EXPECT_TRUE(serverRunning());
+}
+
+TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks) {
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", "/MEASURE=Tressik.Measure"));
+    // The host context went over as a reference and comes back as the host's own object.
+    EXPECT_EQ(host.agent()->get("Context").toObject(), DispatchPtr(host.context()));
+    EXPECT_FALSE(model->callsTo("HostContext", "Language").empty());
+
+    // The completion arrives from the host's event loop while the agent waits for it.
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+    ASSERT_EQ(model->postedTexts(), std::vector<std::string>{"CB INTERNAL"});
+    EXPECT_FALSE(model->callsTo("Agent", "CommandComplete").empty());
+
+    // The host's own classes are created in the host: the agent's dialog opens common data.
+    host.callAgent("Terminate");
+    EXPECT_FALSE(host.agent()->get("Context").hasObject());
+}
+
+TEST_F(ServerProcessTest, theServerEndsWhenItsLastAgentIsReleased) {
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    DispatchPtr second = createObject("Quorbel.PointAgent");
+    host.callAgent("Terminate");
+    host.releaseAgent();
+    QTest::qWait(300);
+    EXPECT_TRUE(serverRunning()) << "one agent is still held";
+    second.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !serverRunning(); }, 5000));
+}
+
+TEST_F(ServerProcessTest, aServerThatDiesGivesTheHostAnErrorAtOnce) {
+    model->config.completion = {CompletionTiming::Never, 0};
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    const qint64 server = bus.ownerPid(bus::ServerBusName);
+    ASSERT_GT(server, 0);
+    // The agent waits for a completion that never comes; the server is killed meanwhile.
+    QTimer::singleShot(200, [server] { ::kill(pid_t(server), SIGKILL); });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")});
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), bus::PeerGone);
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    try {
+        host.callAgent("ShowSelf");
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), bus::PeerGone) << "a later call fails at once too";
+    }
+}
+
+TEST(ServerActivationTest, anAgentWithoutAServerToStartRaises429) {
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = bus.connect("quorbel-test-host");
+    bus::BusBridge bridge(connection);
+    // A class on a bus name that nothing owns and nothing can start.
+    bridge.registerRemoteClass("QuorbelTest.Nowhere", "org.quorbel.Nowhere");
+    try {
+        createObject("QuorbelTest.Nowhere");
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), err::CannotCreateObject);
+        EXPECT_NE(e.description().find("org.quorbel.Nowhere"), std::string::npos)
+            << e.description();
+    }
+    ClassRegistry::instance().unregisterClass("QuorbelTest.Nowhere");
+}
