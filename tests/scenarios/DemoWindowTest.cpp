@@ -218,17 +218,23 @@ TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
     EXPECT_NE(names(SamplePart(1).config()), names(SamplePart(2).config()));
 
     HostModel m(SamplePartConfig());
+    // The dome is probed on a cap only, so its fit is the least certain: 20 um against 10 um
+    // (with the same seed the two compilers' floating point lands a few um apart).
     const struct {
         const char* feature;
         const char* element;
-    } measured[] = {{"CYL1", "Boss"}, {"SPH1", "Dome"}, {"CIR1", "Bore 1"}, {"ELL1", "Pocket"}};
+        double tolerance;
+    } measured[] = {{"CYL1", "Boss", 0.01},
+                    {"SPH1", "Dome", 0.02},
+                    {"CIR1", "Bore 1", 0.01},
+                    {"ELL1", "Pocket", 0.01}};
     for (const auto& c : measured) {
         SCOPED_TRACE(c.feature);
         const Geometry g = m.findFeature(c.feature)->geometry;
         const Geometry& truth = SamplePart::element(c.element)->truth;
-        EXPECT_NEAR(g.diameter, truth.diameter, 0.01);
-        EXPECT_NEAR(g.position[0], truth.position[0], 0.01);
-        EXPECT_NEAR(g.position[1], truth.position[1], 0.01);
+        EXPECT_NEAR(g.diameter, truth.diameter, c.tolerance);
+        EXPECT_NEAR(g.position[0], truth.position[0], c.tolerance);
+        EXPECT_NEAR(g.position[1], truth.position[1], c.tolerance);
         EXPECT_GT(g.formError, 0) << "the probe noise shows as form error";
     }
     EXPECT_NEAR(m.findFeature("CON1")->geometry.coneAngle, 90, 0.1);
