@@ -7,6 +7,7 @@
 
 #include "automation/Variant.h"
 #include "forms/FitCaption.h"
+#include "forms/ResText.h"
 #include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 
@@ -40,14 +41,6 @@ const QString Enter = QStringLiteral("ENTER");
 const QString Cancel = QStringLiteral("CANCEL");
 const QString Space = QStringLiteral("SPACE");
 const QString Delete = QStringLiteral("DELETE");
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString resString(int32_t id) {
-    return fromUtf8(GetResString(id));
-}
 
 int16_t whole(double twips) {
     return static_cast<int16_t>(roundHalfEven(twips));
@@ -136,7 +129,7 @@ void FormKeyboard::Form_Load() {
     SetGeometryTwips(txtValue_, LeftMargin, TextTop, rowWidth, TextHeight);
     txtValue_->setText(defaultText_);
 
-    setWindowTitle(resString(110039));
+    setWindowTitle(resText(110039));
 
     CreateCharacterKeys();
     CreateFunctionKeys();
@@ -167,7 +160,7 @@ void FormKeyboard::CreateFunctionKeys() {
     const double row3Top = keysTop_ + 2 * buttonHeight_;
     const double row4Top = keysTop_ + 3 * buttonHeight_;
     const double row5Top = keysTop_ + 4 * buttonHeight_;
-    const QString shiftCaption = resString(110040);
+    const QString shiftCaption = resText(110040);
 
     leftShiftIndex_ = keyCount_;
     CreateKey(Shift, shiftCaption, rowStart_[1], row4Top, rowStart_[4] - rowStart_[1]);
@@ -175,14 +168,14 @@ void FormKeyboard::CreateFunctionKeys() {
     const double afterColumn10 = rowStart_[4] + 10 * kw_;
     CreateKey(Shift, shiftCaption, afterColumn10, row4Top, row1Right - afterColumn10);
 
-    QPushButton* cancel = CreateKey(Cancel, resString(110005), rowStart_[5], row5Top, 2 * kw_);
+    QPushButton* cancel = CreateKey(Cancel, resText(110005), rowStart_[5], row5Top, 2 * kw_);
     SetCancelButton(cancel);
     CreateKey(Space, QStringLiteral(" "), rowStart_[5] + 2 * kw_, row5Top, 6 * kw_);
-    CreateKey(Delete, resString(110041), rowStart_[5] + 8 * kw_, row5Top, 2 * kw_);
+    CreateKey(Delete, resText(110041), rowStart_[5] + 8 * kw_, row5Top, 2 * kw_);
 
     const double afterColumn11 = rowStart_[3] + 11 * kw_;
     QPushButton* enter =
-        CreateKey(Enter, resString(110036), afterColumn11, row3Top, row1Right - afterColumn11);
+        CreateKey(Enter, resText(110036), afterColumn11, row3Top, row1Right - afterColumn11);
     SetDefaultButton(enter);
 }
 

@@ -10,6 +10,7 @@
 #include "automation/AutomationError.h"
 #include "forms/Beep.h"
 #include "forms/FitCaption.h"
+#include "forms/ResText.h"
 #include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
@@ -32,14 +33,6 @@ constexpr double CancelRowOffset = 1980;
 
 constexpr const char* DigitNames[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                         "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString resString(int32_t id) {
-    return fromUtf8(GetResString(id));
-}
 
 void setDesignFont(QWidget* widget, double points, bool bold) {
     QFont font = widget->font();
@@ -199,11 +192,11 @@ void FormKeypad::Terminate() {
 
 void FormKeypad::Form_Load() {
     ApplySystemFont(this);
-    setWindowTitle(resString(110035));
-    cmdEnter_->setText(resString(110036));
-    cmdClear_->setText(resString(110037));
-    cmdDel_->setText(resString(110038));
-    cmdCancel_->setText(resString(110005));
+    setWindowTitle(resText(110035));
+    cmdEnter_->setText(resText(110036));
+    cmdClear_->setText(resText(110037));
+    cmdDel_->setText(resText(110038));
+    cmdCancel_->setText(resText(110005));
     cmdPeriod_->setText(LocaleDecimalSeparator());
 
     // The keypad is made for fingers: always the enlarged sizes.
