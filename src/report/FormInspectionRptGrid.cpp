@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include "forms/FitCaption.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
@@ -36,6 +37,28 @@ QLineEdit* makeHeader(QLineEdit* box) {
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     box->setPalette(p);
     return box;
+}
+
+// Shows a header's text whole: a text too wide for its box is drawn in a smaller font; the
+// box's own font (as loading scaled it) comes back for a text that fits.
+void setHeaderText(QLineEdit* box, const QString& text) {
+    static const char* const BaseFont = "quorbelBaseFont";
+    if (!box->property(BaseFont).isValid())
+        box->setProperty(BaseFont, box->font());
+    if (box->text() == text)
+        return;
+    box->setText(text);
+    const QFont base = box->property(BaseFont).value<QFont>();
+    const int room = box->contentsRect().width() - 4;
+    if (QFontMetrics(base).horizontalAdvance(text) <= room) {
+        if (box->font() != base)
+            box->setFont(base);
+        return;
+    }
+    box->setFont(base);
+    ShrinkFontToFit(
+        box, [box, room] { return box->fontMetrics().horizontalAdvance(box->text()) <= room; });
+    box->setCursorPosition(0);
 }
 
 }  // namespace
@@ -108,7 +131,7 @@ void FormInspectionRpt::CreateGrid() {
 
 void FormInspectionRpt::ShowColumnHeaders() {
     for (int j = 0; j < columnHeaderCount; ++j)
-        txtColTitle_[j]->setText(QString::fromStdString(grid_.columnTitle(headers_[j])));
+        setHeaderText(txtColTitle_[j], QString::fromStdString(grid_.columnTitle(headers_[j])));
 }
 
 void FormInspectionRpt::RefreshGrid(bool skipHost) {
@@ -117,7 +140,7 @@ void FormInspectionRpt::RefreshGrid(bool skipHost) {
     auto rows = grid_.visibleRows();
     for (int r = 0; r < visibleRowCount; ++r) {
         const GridRow& row = rows[r];
-        txtRowTitle_[r]->setText(QString::fromStdString(row.header));
+        setHeaderText(txtRowTitle_[r], QString::fromStdString(row.header));
         rowHeaderIndex_[r] = row.rowIndex;
         for (int j = 0; j < columnHeaderCount; ++j) {
             QLineEdit* cell = txtData_[r * columnHeaderCount + j];
