@@ -138,6 +138,7 @@ void FormInspectionRpt::RefreshGrid(bool skipHost) {
     if (!skipHost)
         send("FM 0," + ReportFormat());
     auto rows = grid_.visibleRows();
+    const QColor locked = QApplication::palette().color(QPalette::Midlight);
     for (int r = 0; r < visibleRowCount; ++r) {
         const GridRow& row = rows[r];
         setHeaderText(txtRowTitle_[r], QString::fromStdString(row.header));
@@ -145,14 +146,19 @@ void FormInspectionRpt::RefreshGrid(bool skipHost) {
         for (int j = 0; j < columnHeaderCount; ++j) {
             QLineEdit* cell = txtData_[r * columnHeaderCount + j];
             const GridCell& g = row.cells[j];
-            cell->setText(QString::fromStdString(g.text));
+            const QString text = QString::fromStdString(g.text);
+            if (cell->text() != text)
+                cell->setText(text);
             cell->setReadOnly(!g.editable);
+            // A new palette restyles the cell: only a change of colours pays for that.
+            const QColor base = g.editable ? QColor(255, 255, 255) : locked;
+            const QColor ink = row.red ? QColor(255, 0, 0) : QColor(0, 0, 0);
             QPalette p = cell->palette();
-            p.setColor(QPalette::Base, g.editable
-                                           ? QColor(255, 255, 255)
-                                           : QApplication::palette().color(QPalette::Midlight));
-            p.setColor(QPalette::Text, row.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            cell->setPalette(p);
+            if (p.color(QPalette::Base) != base || p.color(QPalette::Text) != ink) {
+                p.setColor(QPalette::Base, base);
+                p.setColor(QPalette::Text, ink);
+                cell->setPalette(p);
+            }
         }
     }
     if (!skipHost)
