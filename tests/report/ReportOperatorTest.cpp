@@ -29,6 +29,7 @@
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 #include "services/modStringRes.h"
+#include "services/modUtilities.h"
 #include "tools/RegFile.h"
 
 using namespace quorbel;
@@ -132,7 +133,8 @@ class ReportOperatorTest : public ::testing::Test {
         return out;
     }
     std::string defaultName() const { return GetDefaultFeatureName(7, 1); }
-    static std::string unused() { return GetResString(121012); }
+    // The unused text of the English string table.
+    static std::string unused() { return "Unused"; }
 
     test::AgentTestEnvironment environment;
     std::string shipped;
@@ -267,5 +269,285 @@ TEST_F(ReportOperatorTest, aCommitCostsOnlyItsRoundTrips) {
             })
             .click("cmdCancel");
         construct();
+    }
+}
+
+// The stored print options and layout decide what the Format page shows and what OK generates;
+// options that depend on "values" are off and disabled without it.
+TEST_F(ReportOperatorTest, storedOptionsDecideThePageAndTheReportInstructions) {
+    struct Case {
+        const char* what;
+        std::string reg;  // changes to the shipped defaults
+        std::function<void(HostConfig&)> given;
+        std::vector<bool> checked;              // name, type, seq, id, values, headings, graph
+        bool dependentsEnabled;                 // headings and graph
+        std::vector<std::string> firstHeaders;  // column header 0 and row header 0
+        std::vector<std::string> report;        // the RP instructions
+    };
+    const std::string unusedText = unused();
+    const Case cases[] = {
+        {"keys without values",
+         replacedKey("Headings", "") + replacedKey("Columns", "") + replacedKey("Sphere", ""),
+         [](HostConfig&) {},
+         {false, false, false, false, false, false, false},
+         false,
+         {unusedText, unusedText + ":"},
+         {}},
+        {"values off, headings and graph stored on",
+         replacedKey("Headings",
+                     "\"FeatureName\"=\"true\"\r\n\"DisplayValues\"=\"false\"\r\n"
+                     "\"ColumnTitles\"=\"true\"\r\n\"FeatureGraph\"=\"true\""),
+         [](HostConfig&) {},
+         {true, false, false, false, false, false, false},
+         false,
+         {"Actual", "X:"},
+         {}},
+        {"no column headings",
+         replacedKey("Headings",
+                     "\"SeqNum\"=\"true\"\r\n\"DisplayValues\"=\"true\"\r\n"
+                     "\"ColumnTitles\"=\"false\"\r\n\"FeatureGraph\"=\"true\""),
+         [](HostConfig&) {},
+         {false, false, true, false, true, false, true},
+         true,
+         {"Actual", "X:"},
+         {"RP #&!ANPMDO:X,Y,Z,DI,FM"}},
+        {"limit tolerancing and a position tolerance row",
+         replacedKey("Sphere", "\"Rows\"=\"PS, 3\""),
+         [](HostConfig& c) {
+             c.limitTolerancing = true;
+             c.s1 = 3;  // working plane YZ: its normal is X
+         },
+         {true, true, true, false, true, true, true},
+         true,
+         {"Actual", "PS:"},
+         {"RP %?#!APMO:TP,X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        applyReg(c.reg);
+        c.given(config);
+        script->expect("FormInspectionRpt")
+            .run([&](QWidget* dialog) {
+                const char* boxes[] = {"chkFeatureName", "chkFeatureType", "chkSeqNum",
+                                       "chkIDData",      "chkShowValues",  "chkColHead",
+                                       "chkShowGraph"};
+                for (int i = 0; i < 7; ++i)
+                    EXPECT_EQ(OperatorScript::find<QCheckBox>(dialog, boxes[i])->isChecked(),
+                              c.checked[i])
+                        << boxes[i];
+                for (const char* box : {"chkColHead", "chkShowGraph"})
+                    EXPECT_EQ(OperatorScript::find<QCheckBox>(dialog, box)->isEnabled(),
+                              c.dependentsEnabled)
+                        << box;
+                EXPECT_FALSE(OperatorScript::find<QCheckBox>(dialog, "chkCharClass")->isChecked());
+                EXPECT_EQ(text(dialog, "txtColTitle(0)").toStdString(), c.firstHeaders[0]);
+                EXPECT_EQ(text(dialog, "txtRowTitle(0)").toStdString(), c.firstHeaders[1]);
+            })
+            .click("cmdOK");
+        construct();
+        EXPECT_EQ(posted("SF "), std::vector<std::string>{"SF " + defaultName()});
+        EXPECT_EQ(posted("RP "), c.report);
+        EXPECT_TRUE(posted("DV ").empty());
+        EXPECT_TRUE(posted("ID ").empty());
+    }
+}
+
+// The identification list offers the stored history; accepting a text puts it first, keeps a
+// known text where it is, and never lets the history grow beyond 21 entries.
+TEST_F(ReportOperatorTest, identificationHistoryFollowsTheAcceptedTexts) {
+    struct Case {
+        const char* what;
+        int stored;  // history entries T00 ... before the report
+        std::function<void(OperatorScript::Dialog&)> operate;
+        const char* sent;                          // the ID instruction's text; nullptr: none
+        std::map<std::string, std::string> after;  // registry values afterwards ("" = absent)
+    };
+    const Case cases[] = {
+        {"first text without a history key",
+         -1,
+         [](OperatorScript::Dialog& d) { d.click("chkIDData").setText("txtID", "LOT 1"); },
+         "LOT 1",
+         {{"MRU00", "LOT 1"}, {"MRU01", ""}}},
+        {"new text with 21 entries",
+         21,
+         [](OperatorScript::Dialog& d) { d.click("chkIDData").setText("txtID", "NEW"); },
+         "NEW",
+         {{"MRU00", "NEW"}, {"MRU01", "T00"}, {"MRU20", "T19"}, {"MRU21", ""}}},
+        {"known text chosen from the list",
+         21,
+         [](OperatorScript::Dialog& d) { d.click("chkIDData").choose("cboIDData", "T05"); },
+         "T05",
+         {{"MRU00", "T00"}, {"MRU05", "T05"}, {"MRU20", "T20"}, {"MRU21", ""}}},
+        {"text deleted to nothing",
+         3,
+         [](OperatorScript::Dialog& d) {
+             d.click("chkIDData")
+                 .setText("txtID", "A")
+                 .pressKey("txtID", Qt::Key_End)
+                 .pressKey("txtID", Qt::Key_Backspace)
+                 .run([](QWidget* dialog) {
+                     EXPECT_FALSE(
+                         OperatorScript::find<QCheckBox>(dialog, "chkIDData")->isChecked());
+                     EXPECT_FALSE(OperatorScript::find<QLineEdit>(dialog, "txtID")->isEnabled());
+                     EXPECT_FALSE(
+                         OperatorScript::find<QComboBox>(dialog, "cboIDData")->isEnabled());
+                 });
+         },
+         nullptr,
+         {{"MRU00", "T00"}, {"MRU02", "T02"}, {"MRU03", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        applyReg("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Common\\ISData]\r\n");
+        {
+            RegEntry reg;
+            if (c.stored >= 0) {
+                reg.CreateKey("Common\\ISData");
+                for (int i = 0; i < c.stored; ++i)
+                    reg.SetString(QString("MRU%1").arg(i, 2, 10, QChar('0')).toStdString(),
+                                  QString("T%1").arg(i, 2, 10, QChar('0')).toStdString());
+            }
+        }
+        auto& report = script->expect("FormInspectionRpt");
+        report.run([&](QWidget* dialog) {
+            EXPECT_EQ(OperatorScript::find<QComboBox>(dialog, "cboIDData")->count(),
+                      std::max(c.stored, 0));
+        });
+        c.operate(report);
+        report.click("cmdOK");
+        construct();
+        EXPECT_EQ(posted("ID "), c.sent ? std::vector<std::string>{std::string("ID ") + c.sent}
+                                        : std::vector<std::string>{});
+        RegEntry reg;
+        if (reg.TestKey("Common\\ISData")) {
+            reg.OpenKey("Common\\ISData");
+            for (const auto& [name, value] : c.after) EXPECT_EQ(reg.GetString(name), value) << name;
+        } else {
+            for (const auto& [name, value] : c.after) EXPECT_EQ(value, "") << name;
+        }
+    }
+}
+
+// Name rules and the messages around them: refusals keep the report open, a short name field
+// for hosts without long names, and the two messages about the program information file.
+TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(HostConfig&)> given;
+        std::function<void(OperatorScript&)> operate;  // queues the report and its messages
+        std::string stored;                            // the SF instruction's name
+        const char* lastSeqUsed;                       // "MeasureSphere" afterwards
+    };
+    const auto message = [](OperatorScript& s, int32_t id) {
+        s.expect("frmMessageBox")
+            .run([id](QWidget* box) {
+                EXPECT_EQ(text(box, "lblMsg").toStdString(), GetResString(id));
+            })
+            .click("cmdButton(1)");
+    };
+    const Case cases[] = {
+        {"F1 refused, FR1 passes", [](HostConfig&) {},
+         [&](OperatorScript& s) {
+             s.expect("FormInspectionRpt")
+                 .setText("txtFeatureName", "F1")
+                 .click("cmdOK")
+                 .run([](QWidget* dialog) { EXPECT_TRUE(dialog->isVisible()); })
+                 .setText("txtFeatureName", "FR1")
+                 .click("cmdOK");
+             message(s, 121048);
+         },
+         "FR1", ""},
+        {"ten characters for a host without long names",
+         [](HostConfig& c) { c.hostMlbVersion = "0"; },
+         [&](OperatorScript& s) {
+             s.expect("FormInspectionRpt")
+                 .setText("txtFeatureName", "")
+                 .typeKeys("txtFeatureName", "abcdefghijkl")
+                 .click("cmdOK");
+         },
+         "ABCDEFGHIJ", ""},
+        {"no program information file", [](HostConfig& c) { c.programInformationFile.clear(); },
+         [&](OperatorScript& s) {
+             message(s, 121059);
+             s.expect("FormInspectionRpt").click("cmdOK");
+             // Nowhere to keep the sequence number either.
+             message(s, 121061);
+         },
+         GetDefaultFeatureName(7, 1), nullptr},
+        {"sequence number cannot be written",
+         [&](HostConfig& c) {
+             c.programInformationFile = environment.filePath("none/program.ini");
+         },
+         [&](OperatorScript& s) {
+             s.expect("FormInspectionRpt").click("cmdOK");
+             message(s, 121061);
+         },
+         GetDefaultFeatureName(7, 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        c.given(config);
+        c.operate(*script);
+        construct();
+        EXPECT_EQ(posted("SF "), std::vector<std::string>{"SF " + c.stored});
+        if (c.lastSeqUsed)
+            EXPECT_EQ(ReadIniString(config.programInformationFile, "LastSeqUsed", "MeasureSphere"),
+                      c.lastSeqUsed);
+    }
+}
+
+// The Nominals page shows nominal, plus and minus columns and adds the rows a position
+// tolerance needs; the Format page gets its own layout back, also when OK is pressed on the
+// Nominals page.
+TEST_F(ReportOperatorTest, nominalsPageAddsPositionRowsAndGivesTheLayoutBack) {
+    struct Case {
+        const char* what;
+        bool backToFormat;
+        std::vector<std::string> rows;  // row headers after leaving the Nominals page
+    };
+    const std::string unusedRow = unused() + ":";
+    const Case cases[] = {
+        {"back to the Format page", true, {"PS:", "FM:", unusedRow, unusedRow}},
+        {"OK on the Nominals page", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        applyReg(replacedKey("Sphere", "\"Rows\"=\"PS,FM\""));
+        config.mmcTolerancing = true;
+        config.featureLibrary.activePlane = "ZX";
+        auto& report = script->expect("FormInspectionRpt");
+        report.run([&](QWidget* dialog) {
+            OperatorScript::find<QTabBar>(dialog, "TabStrip1")->setCurrentIndex(1);
+            QApplication::processEvents();
+            const std::vector<std::string> nominalRows{"DI:", "Z:", "X:", "PS:"};
+            std::vector<std::string> shown;
+            for (const QString& t : headers(dialog, "txtRowTitle", 4))
+                shown.push_back(t.toStdString());
+            EXPECT_EQ(shown, nominalRows);
+            const QStringList columns = headers(dialog, "txtColTitle", 6);
+            EXPECT_EQ(columns.mid(0, 3), (QStringList{"Nominal", "Plus Tol", "Minus Tol"}));
+            EXPECT_EQ(columns.mid(3), (QStringList{"Blank", "Blank", "Blank"}));
+            // The fixed columns' headers do not open their lists here.
+            QTest::mouseClick(OperatorScript::find<QLineEdit>(dialog, "txtColTitle(0)"),
+                              Qt::LeftButton);
+            EXPECT_FALSE(OperatorScript::find<QComboBox>(dialog, "cboColTitle")->isVisible());
+            if (c.backToFormat) {
+                OperatorScript::find<QTabBar>(dialog, "TabStrip1")->setCurrentIndex(0);
+                QApplication::processEvents();
+                std::vector<std::string> back;
+                for (const QString& t : headers(dialog, "txtRowTitle", 4))
+                    back.push_back(t.toStdString());
+                EXPECT_EQ(back, c.rows);
+                EXPECT_EQ(text(dialog, "txtColTitle(1)"), "Nominal");
+                EXPECT_EQ(text(dialog, "txtColTitle(2)"), "Plus Tol");
+            }
+        });
+        report.click("cmdOK");
+        construct();
+        EXPECT_EQ(posted("RP "), std::vector<std::string>{"RP %?#!ANPMDO:TP,FM"});
     }
 }
