@@ -551,3 +551,108 @@ TEST_F(ReportOperatorTest, nominalsPageAddsPositionRowsAndGivesTheLayoutBack) {
         EXPECT_EQ(posted("RP "), std::vector<std::string>{"RP %?#!ANPMDO:TP,FM"});
     }
 }
+
+// The grid as the operator meets it: keys a cell refuses, the cells of a tolerance-only row,
+// scrolling with few rows, a row taken out through its header list, and nominals prefilled from
+// the new feature in automatic mode.
+TEST_F(ReportOperatorTest, gridCellsKeysAndHeaderLists) {
+    struct Case {
+        const char* what;
+        std::string rows;  // the sphere's stored row list
+        std::function<void(HostConfig&)> given;
+        std::function<void(OperatorScript::Dialog&)> operate;
+        std::function<void(const std::vector<std::string>& sent)> check;
+    };
+    const auto cellText = [](QWidget* dialog, int k) {
+        return text(dialog, QString("txtData(%1)").arg(k));
+    };
+    const auto locked = [](QWidget* dialog, int k) {
+        return OperatorScript::find<QLineEdit>(dialog, QString("txtData(%1)").arg(k))->isReadOnly();
+    };
+    const auto has = [](const std::vector<std::string>& sent, const std::string& prefix) {
+        return std::any_of(sent.begin(), sent.end(),
+                           [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    };
+    const Case cases[] = {
+        {"a cell refuses ! and (", "X,Y,Z", [](HostConfig&) {},
+         [&](OperatorScript::Dialog& d) {
+             d.typeKeys("txtData(1)", "1!(2").run([&](QWidget* dialog) {
+                 EXPECT_EQ(cellText(dialog, 1), "12");
+             });
+         },
+         [&](const std::vector<std::string>& sent) { EXPECT_TRUE(has(sent, "DV 2,1,12")); }},
+        {"a tolerance-only row offers its plus tolerance only", "FM,X", [](HostConfig&) {},
+         [&](OperatorScript::Dialog& d) {
+             d.run([&](QWidget* dialog) {
+                 EXPECT_EQ(text(dialog, "txtRowTitle(0)"), "FM:");
+                 EXPECT_EQ(cellText(dialog, 0), "");  // no actual value
+                 EXPECT_EQ(cellText(dialog, 1), "");
+                 EXPECT_EQ(cellText(dialog, 3), "");
+                 EXPECT_TRUE(locked(dialog, 0));
+                 EXPECT_TRUE(locked(dialog, 1));
+                 EXPECT_TRUE(locked(dialog, 3));
+                 EXPECT_FALSE(locked(dialog, 2));
+                 EXPECT_FALSE(locked(dialog, 7));  // the X row's nominal
+             });
+         },
+         [](const std::vector<std::string>&) {}},
+        {"two rows do not scroll", "X,Y", [](HostConfig&) {},
+         [&](OperatorScript::Dialog& d) {
+             d.pressKey("txtData(1)", Qt::Key_PageDown).run([](QWidget* dialog) {
+                 EXPECT_EQ(OperatorScript::find<QScrollBar>(dialog, "vsResults")->maximum(), 0);
+                 EXPECT_EQ(OperatorScript::find<QScrollBar>(dialog, "vsResults")->value(), 0);
+                 EXPECT_EQ(text(dialog, "txtRowTitle(0)"), "X:");
+             });
+         },
+         [](const std::vector<std::string>&) {}},
+        {"the second of three rows taken out", "X,Y,Z", [](HostConfig&) {},
+         [&](OperatorScript::Dialog& d) {
+             d.click("txtRowTitle(1)")
+                 .choose("cboRowTitle", QString::fromStdString(unused()))
+                 .run([](QWidget* dialog) {
+                     EXPECT_EQ(headers(dialog, "txtRowTitle", 3),
+                               (QStringList{"X:", "Z:", QString::fromStdString(unused()) + ":"}));
+                 });
+         },
+         [&](const std::vector<std::string>& sent) {
+             EXPECT_TRUE(has(sent, "RP %?#!ANPMDO:X,Z"));
+             EXPECT_FALSE(has(sent, "RP %?#!ANPMDO:X,Z,"));
+         }},
+        {"nominals prefilled in automatic mode", "X,Y,Z,DI",
+         [](HostConfig& c) {
+             c.featureLibrary.autoMode = true;
+             // Points on a sphere of radius 5 about (1, 2, 3), the four the dialog takes (the
+             // newest) not in one plane: the host fits it.
+             const double p[6][3] = {{6, 2, 3},  {1, 7, 3},  {1, 2, 8},
+                                     {-4, 2, 3}, {1, -3, 3}, {1, 2, -2}};
+             for (int i = 0; i < 6; ++i)
+                 c.features[i].geometry.position = {p[i][0], p[i][1], p[i][2]};
+             c.refusesImpossibleGeometry = true;
+             c.constructedActuals.clear();
+         },
+         [&](OperatorScript::Dialog& d) {
+             d.run([&](QWidget* dialog) {
+                 EXPECT_EQ(cellText(dialog, 1), "1.0000");
+                 EXPECT_EQ(cellText(dialog, 7), "2.0000");
+                 EXPECT_EQ(cellText(dialog, 13), "3.0000");
+                 EXPECT_EQ(cellText(dialog, 19), "10.0000");
+             });
+         },
+         [&](const std::vector<std::string>& sent) {
+             for (const char* dv : {"DV 2,1,1", "DV 3,1,2", "DV 4,1,3", "DV 5,1,10", "DV 6,1,5"})
+                 EXPECT_TRUE(has(sent, dv)) << dv;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        applyReg(replacedKey("Sphere", "\"Rows\"=\"" + c.rows + "\""));
+        c.given(config);
+        auto& report = script->expect("FormInspectionRpt");
+        c.operate(report);
+        report.click("cmdOK");
+        construct();
+        EXPECT_EQ(posted("SF ").size(), 1u);
+        c.check(posted());
+    }
+}
