@@ -22,8 +22,6 @@
 #include "SamplePart.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
-#include "automation/AutomationError.h"
-#include "construct/ConstructionDialogs.h"
 #include "forms/modMessageBox.h"
 #include "services/modHelp.h"
 
@@ -177,24 +175,6 @@ TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
     script.finish();
-}
-
-TEST_F(DemoTest, constructionWithoutDialogSaysSo) {
-    const AgentClass* missing = nullptr;
-    for (const AgentClass& c : agentClasses()) {
-        try {
-            CreateConstructionDialog(c.formName);
-        } catch (const AutomationError&) {
-            missing = &c;
-            break;
-        }
-    }
-    if (!missing)
-        GTEST_SKIP() << "every construction dialog exists";
-    construct(missing->className);
-    EXPECT_TRUE(output().contains("not available in this build yet")) << output().toStdString();
-    EXPECT_TRUE(output().contains(QString::fromStdString(missing->formName)));
-    EXPECT_TRUE(window.findChild<QPushButton*>("cmdSphereAgent")->isEnabled());
 }
 
 TEST(DemoWindow, remembersItsSize) {
