@@ -143,6 +143,10 @@ void FormConstructCircle::LayOutExtras() {
 }
 
 void FormConstructCircle::SetUpFeatureSlots() {
+    // Every load starts on method 1, whatever a former life of the dialog left.
+    lblPerpAxis_->hide();
+    cboPerpAxis_->hide();
+    SetValueBox(false);
     SelectAxisFromCommonData();
     FormConstructGallery::SetUpFeatureSlots();
 }
