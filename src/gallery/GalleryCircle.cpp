@@ -16,11 +16,12 @@ std::vector<Feature> conesSpheresAndPlanes() {
             NamedFeature("CON1", 13), NamedFeature("SPH1", 7), NamedFeature("PLN1", 2)};
 }
 
-// The value an operator types, in the locale's format.
-void typeValue(QWidget* dialog, int) {
+// A value an operator could type, in the locale's format: no minus for a radius on a sphere.
+void typeValue(QWidget* dialog, int method) {
     auto* box = dialog->findChild<QLineEdit*>("txtFeature(1)");
     if (box && !box->isReadOnly())
-        box->setText("-12" + quorbel::LocaleDecimalSeparator() + "5");
+        box->setText(QString(method == 6 ? "" : "-") + "12" + quorbel::LocaleDecimalSeparator() +
+                     "5");
 }
 
 }  // namespace
