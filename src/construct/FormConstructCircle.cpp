@@ -204,16 +204,14 @@ void FormConstructCircle::EmptyValueBox(int slot) {
 
 void FormConstructCircle::UpdateOkButton() {
     const int16_t method = Method();
-    if (method == 1 || !IsValueMethod(method)) {
-        // The point set, or a cone or sphere with a plane: a cone is never its own plane, so
-        // there is no same-feature rule here.
-        if (method == 1)
-            FormConstructGallery::UpdateOkButton();
-        else
-            OkButton()->setEnabled(!SlotEmpty(0) && !SlotEmpty(1));
+    if (method == 1) {
+        FormConstructGallery::UpdateOkButton();  // enough points
         return;
     }
-    OkButton()->setEnabled(!SlotEmpty(0) && !Box(1)->text().isEmpty());
+    // A cone or sphere with a plane (never the same feature, so no same-feature rule), or with
+    // a typed value.
+    const bool secondReady = IsValueMethod(method) ? !Box(1)->text().isEmpty() : !SlotEmpty(1);
+    OkButton()->setEnabled(!SlotEmpty(0) && secondReady);
 }
 
 // ---- The value box -------------------------------------------------------------------------
