@@ -1,6 +1,7 @@
 #include "DemoTour.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -9,10 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -46,6 +50,9 @@ const Fit Fits[] = {
     {"EllipseAgent", "FormConstructEllipse", "Pocket", 5},
     {"ConeAgent", "FormConstructCone", "Cone seat", 6},
 };
+
+// The circle taken on the cone just fitted, at a basic radius inside the probed band.
+constexpr double CircleRadius = 6;
 
 QWidget* visible(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -90,6 +97,7 @@ class Tour {
     explicit Tour(const QString& folder) : folder_(folder), window_(folder + "/settings.ini") {
         window_.show();
         for (const Fit& fit : Fits) addConstruction(fit);
+        addCircleOnCone();
         addRefusal();
         steps_.push_back({[this] { return idle(); }, [this] { finish(); }});
     }
@@ -208,6 +216,63 @@ class Tour {
         if (!ok)
             failures_
                 << QString("%1 lies too far from the part's %2").arg(f.name.c_str(), fit.element);
+        constructions_.append(entry);
+    }
+
+    // A circle on the newest cone, the one the tour has just fitted, at a typed basic radius.
+    void addCircleOnCone() {
+        steps_.push_back({[this] { return idle(); },
+                          [this] { click(window_.findChild<QPushButton*>("cmdCircleAgent")); }});
+        steps_.push_back(
+            {[] { return visible("FormConstructCircle") != nullptr; },
+             [this] {
+                 QWidget* d = visible("FormConstructCircle");
+                 picture(d, "FormConstructCircle");
+                 auto* bar = d->findChild<QToolBar*>("tbGallery");
+                 click(bar->widgetForAction(bar->findChild<QAction*>("CircleConeRadius")));
+                 auto* value = FindControl<QLineEdit>(d, "txtFeature", 1);
+                 value->setFocus();
+                 QTest::keyClicks(value, QLocale().toString(CircleRadius));
+                 picture(d, "FormConstructCircle-radius");
+                 click(d->findChild<QWidget*>("cmdOK"));
+             }});
+        steps_.push_back({[this] { return idle(); }, [this] { checkCircle(); }});
+    }
+
+    // The circle lies where the part's cone has that radius.
+    void checkCircle() {
+        const HostModel& m = *window_.model();
+        const Geometry& cone = SamplePart::element("Cone seat")->truth;
+        Geometry truth;
+        const double height = CircleRadius / std::tan(cone.coneAngle / 2 * 3.141592653589793 / 180);
+        for (int i = 0; i < 3; ++i)
+            truth.position[i] = cone.position[i] + cone.direction[i] * height;
+        truth.direction = cone.direction;
+        truth.diameter = 2 * CircleRadius;
+        QJsonObject entry{{"construction", "CircleAgent"},
+                          {"element", "Cone seat"},
+                          {"basicRadius", CircleRadius},
+                          {"truth", describe(truth)}};
+        const Feature& f = m.features.front();
+        if (f.type != 4) {
+            failures_ << "CircleAgent built no circle";
+            constructions_.append(entry);
+            return;
+        }
+        const Geometry& g = f.geometry;
+        const double position = distance(g.position, truth.position);
+        const double size = std::abs(g.diameter - truth.diameter);
+        const double tilt = angleDegrees(g.direction, truth.direction);
+        entry["feature"] = QString::fromStdString(f.name);
+        entry["geometry"] = describe(g);
+        entry["positionError"] = position;
+        entry["diameterError"] = size;
+        entry["directionError"] = tilt;
+        const bool ok =
+            position < PositionTolerance && size < SizeTolerance && tilt < AngleTolerance;
+        entry["withinNoise"] = ok;
+        if (!ok)
+            failures_ << QString("%1 lies too far from the cone seat's circle").arg(f.name.c_str());
         constructions_.append(entry);
     }
 

@@ -19,7 +19,6 @@
 
 #include "ScriptedReport.h"
 #include "automation/AutomationError.h"
-#include "construct/ConstructionDialogs.h"
 #include "construct/SubDialogs.h"
 #include "select/FeatureIcons.h"
 #include "select/modFeatureTypes.h"
@@ -352,27 +351,18 @@ void DemoWindow::construct(const AgentClass& agentClass) {
     const QString name = buttonText(agentClass);
     status_->setText(name + ": the construction dialog is open.");
     bool started = false;
+    QString why;
     try {
         started = host_->startAgent(agentClass.progId, "/MEASURE=Tressik.Measure");
     } catch (const AutomationError& e) {
-        output_->setPlainText(QString::fromStdString(e.description()));
+        why = " " + QString::fromStdString(e.description());
     }
     if (started) {
         watch_.start();
         return;
     }
-    // Tell a dialog this build does not have yet from a start that failed.
-    QString why = "The agent " + QString::fromStdString(agentClass.progId) + " did not start.";
-    try {
-        CreateConstructionDialog(agentClass.formName);
-    } catch (const AutomationError& e) {
-        if (e.number() == err::CannotCreateObject)
-            why = QString(
-                      "The %1 construction (%2) is not available in this build yet: its "
-                      "dialog has not been written.")
-                      .arg(name.toLower(), QString::fromStdString(agentClass.formName));
-    }
-    output_->setPlainText(why);
+    output_->setPlainText("The agent " + QString::fromStdString(agentClass.progId) +
+                          " did not start." + why);
     tabs_->setCurrentWidget(output_);
     status_->setText("Ready.");
     if (host_->agent()) {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QLocale>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -603,7 +604,7 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
     Node root(doc.object(), QString());
     root.object({"description", "agent", "host", "features", "status", "completion", "completions",
                  "hostCalls", "raises", "registry", "helpFiles", "programInformationFile", "report",
-                 "actions", "timeoutMs", "settleMs"});
+                 "actions", "timeoutMs", "settleMs", "locale"});
 
     Scenario s;
     s.name = name.toStdString();
@@ -632,7 +633,18 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
     });
     root.ifHas("timeoutMs", [&](const Node& c) { s.timeoutMs = c.integer(100, 3600000); });
     root.ifHas("settleMs", [&](const Node& c) { s.settleMs = c.integer(0, 600000); });
+    root.ifHas("locale", [&](const Node& c) {
+        const std::string name = c.text();
+        if (QLocale(QString::fromStdString(name)).name().toStdString() != name)
+            c.fail("a locale is a language and country such as de_DE");
+        s.locale = name;
+    });
     return s;
+}
+
+void UseScenarioLocale(const Scenario& scenario) {
+    if (scenario.locale)
+        QLocale::setDefault(QLocale(QString::fromStdString(*scenario.locale)));
 }
 
 Scenario LoadScenario(const QString& file) {

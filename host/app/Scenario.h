@@ -88,7 +88,12 @@ struct Scenario {
     std::vector<ScenarioAction> actions;
     int timeoutMs = 20000;
     int settleMs = 200;
+    std::optional<std::string> locale;  // the operator's number format, "de_DE"
 };
+
+// Makes the scenario's locale the one the dialogs type and read numbers in (the process's own
+// when the scenario names none).
+void UseScenarioLocale(const Scenario& scenario);
 
 // Reads and checks a scenario file. Relative paths in it are taken from the file's folder.
 Scenario LoadScenario(const QString& file);

@@ -153,6 +153,11 @@ void ScenarioOperator::tick() {
             return;
         }
         stuckOn(nullptr);
+        // Without a modal dialog for it, an action waits until the earlier ones have returned:
+        // over the bus a method change or a selection waits for the host's answers, and the
+        // operator acts on what the dialog shows once they are in.
+        if (!modal && running_ > 0)
+            return;
         if (dialog)
             dispatch(static_cast<int>(next_++), dialog);
         return;

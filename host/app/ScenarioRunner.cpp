@@ -47,6 +47,7 @@ ReportOutcome outcomeOf(const ScenarioReport& report, std::weak_ptr<HostModel> m
 }  // namespace
 
 int RunScenario(const Scenario& scenario) {
+    UseScenarioLocale(scenario);
     ScenarioEnvironment environment(scenario);
     HostConfig config = scenario.host;
     config.programInformationFile = environment.programInformationFile();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "automation/AutomationError.h"
+#include "construct/FormConstructCircle.h"
 #include "construct/FormConstructCone.h"
 #include "construct/FormConstructCylinder.h"
 #include "construct/FormConstructEllipse.h"
@@ -25,6 +26,7 @@ DispatchPtr CreateConstructionDialog(const std::string& formName) {
         {"FormConstructPoint", [] { return MakeAutomatedForm<FormConstructPoint>(); }},
         {"FormConstructLine", [] { return MakeAutomatedForm<FormConstructLine>(); }},
         {"FormConstructPlane", [] { return MakeAutomatedForm<FormConstructPlane>(); }},
+        {"FormConstructCircle", [] { return MakeAutomatedForm<FormConstructCircle>(); }},
         {"FormConstructWidth", [] { return MakeAutomatedForm<FormConstructWidth>(); }},
     };
     auto it = factories.find(formName);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
@@ -34,7 +35,6 @@ constexpr int32_t IdSameFeature = 117067;
 constexpr double MethodFontPoints = 14;
 constexpr double TitleHeight = 270;
 constexpr double DisplayWidth = 3000;
-constexpr double DisplayHeight = 315;
 constexpr double LargeButtonWidth = 7000;
 constexpr double LargeButtonHeight = 800;
 constexpr double Gap = 120;
@@ -105,13 +105,22 @@ void FormConstructGallery::CreateSlots() {
         lblFeatureTitle_[i] = AddControl<QLabel>("lblFeatureTitle", i, fraData_);
         SetGeometryTwips(lblFeatureTitle_[i], design_.slotLeft[i], design_.titleTop, DisplayWidth,
                          TitleHeight);
-        lblFeature_[i] = AddControl<QLabel>("lblFeature", i, fraData_);
-        lblFeature_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        SetGeometryTwips(lblFeature_[i], design_.slotLeft[i], design_.displayTop, DisplayWidth,
-                         DisplayHeight);
+        if (design_.textBoxDisplays) {
+            auto* box = AddControl<QLineEdit>("txtFeature", i, fraData_);
+            box->setReadOnly(true);
+            display_[i] = box;
+        } else {
+            auto* label = AddControl<QLabel>("lblFeature", i, fraData_);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            display_[i] = label;
+        }
+        const double left =
+            design_.displayLeft[i] > 0 ? design_.displayLeft[i] : design_.slotLeft[i];
+        SetGeometryTwips(display_[i], left, design_.displayTop, DisplayWidth,
+                         design_.displayHeight);
         cmdFeature_[i] = AddControl<QPushButton>("cmdFeature", i, fraData_);
-        SetGeometryTwips(cmdFeature_[i], design_.buttonLeft[i], design_.displayTop, DisplayHeight,
-                         DisplayHeight);
+        SetGeometryTwips(cmdFeature_[i], design_.buttonLeft[i], design_.displayTop,
+                         design_.displayHeight, design_.displayHeight);
         connect(cmdFeature_[i], &QPushButton::clicked, this, [this, i] { cmdFeature_Click(i); });
     }
 }
@@ -155,16 +164,21 @@ void FormConstructGallery::SetUpFeatureSlots() {
 }
 
 void FormConstructGallery::LayOutSlots() {
-    const double height = 30.0 * lblFeature_[0]->font().pointSizeF() + 30;
+    // Labels take their height from the font; text boxes keep their design height unless an
+    // enlarged font needs more.
+    const double height =
+        design_.textBoxDisplays
+            ? std::max(design_.displayHeight, ToTwipsY(display_[0]->sizeHint().height()))
+            : 30.0 * display_[0]->font().pointSizeF() + 30;
     for (int i = 0; i < 2; ++i) {
         // A title keeps its design height unless an enlarged font needs more.
         TwipsRect title = GeometryTwips(lblFeatureTitle_[i]);
         title.height =
             std::max(TitleHeight, ToTwipsY(lblFeatureTitle_[i]->fontMetrics().height() + 2));
         SetGeometryTwips(lblFeatureTitle_[i], title.left, title.top, title.width, title.height);
-        const TwipsRect display = GeometryTwips(lblFeature_[i]);
+        const TwipsRect display = GeometryTwips(display_[i]);
         const double top = title.top + title.height + 60;
-        SetGeometryTwips(lblFeature_[i], display.left, top, display.width, height);
+        SetGeometryTwips(display_[i], display.left, top, display.width, height);
         SetGeometryTwips(cmdFeature_[i], display.left + display.width, top,
                          height + design_.slotButtonExtraWidth, height);
         FitCaption(cmdFeature_[i]);  // an enlarged font would cut "..." in the small square
@@ -333,7 +347,7 @@ void FormConstructGallery::ApplyMultiPointLayout() {
     SetGeometryTwips(cmdFeature_[0], (frame.width - LargeButtonWidth) / 2,
                      (frame.height - LargeButtonHeight) / 2, LargeButtonWidth, LargeButtonHeight);
     for (int i = 0; i < 2; ++i) {
-        lblFeature_[i]->hide();
+        display_[i]->hide();
         lblFeatureTitle_[i]->hide();
     }
     cmdFeature_[1]->hide();
@@ -343,12 +357,12 @@ void FormConstructGallery::ApplyTwoSlotLayout() {
     cmdFeature_[0]->setText(SlotButtonCaption);
     cmdFeature_[0]->setFont(cmdFeature_[1]->font());
     const TwipsRect other = GeometryTwips(cmdFeature_[1]);
-    const TwipsRect display = GeometryTwips(lblFeature_[0]);
+    const TwipsRect display = GeometryTwips(display_[0]);
     SetGeometryTwips(cmdFeature_[0], display.left + display.width, other.top, other.width,
                      other.height);
     FitCaption(cmdFeature_[0]);
     for (int i = 0; i < 2; ++i) {
-        lblFeature_[i]->show();
+        display_[i]->show();
         lblFeatureTitle_[i]->show();
     }
     cmdFeature_[1]->show();
@@ -433,11 +447,18 @@ void FormConstructGallery::AfterSelection(int16_t slot, int16_t result) {
 // ---- Slots and OK --------------------------------------------------------------------------
 
 QString FormConstructGallery::DisplayText(int slot) const {
-    return lblFeature_[slot]->text();
+    if (auto* box = qobject_cast<QLineEdit*>(display_[slot]))
+        return box->text();
+    return static_cast<QLabel*>(display_[slot])->text();
 }
 
 void FormConstructGallery::SetDisplayText(int slot, const QString& text) {
-    lblFeature_[slot]->setText(text);
+    if (auto* box = qobject_cast<QLineEdit*>(display_[slot])) {
+        box->setText(text);
+        box->setCursorPosition(0);  // a long name shows its start, as a label would
+        return;
+    }
+    static_cast<QLabel*>(display_[slot])->setText(text);
 }
 
 void FormConstructGallery::ShowFeatureInSlot(int slot, const std::string& name) {

@@ -34,10 +34,15 @@ struct GalleryDesign {
     int32_t captionId;
     double width, height;  // the dialog's outer size at design
     TwipsPlace lblMethod, tbGallery, fraData;
-    // Slot controls in fraData: titles at (titleLeft, titleTop), displays at (left, displayTop)
-    // 3000 x 315, buttons at buttonLeft.
+    // Slot controls in fraData: titles at (slotLeft, titleTop), displays at (slotLeft or
+    // displayLeft, displayTop) 3000 x displayHeight, buttons at buttonLeft.
     double titleTop, displayTop;
     double slotLeft[2], buttonLeft[2];
+    double displayLeft[2] = {0, 0};  // 0: in line with the title
+    double displayHeight = 315;
+    // circle: the displays are text boxes txtFeature(i), locked unless they take a typed
+    // value; the others show bordered labels lblFeature(i).
+    bool textBoxDisplays = false;
     std::vector<GalleryMethod> methods;
     std::vector<int16_t> knownKinds;       // kind codes this dialog acts on
     int16_t minimumPoints = 0;             // N of the multi-point method 1; 0 for none
@@ -82,7 +87,7 @@ class FormConstructGallery : public FormConstructFrame {
     virtual void UpdateOkButton();
     // Extra layout after the common one (the point dialog's axis controls).
     virtual void LayOutExtras() {}
-    // The slot's display control: a bordered label here; the circle dialog shows a text box.
+    // The text of the slot's display control.
     virtual QString DisplayText(int slot) const;
     virtual void SetDisplayText(int slot, const QString& text);
     // A typed-value slot (kind -1) takes a number instead of a feature: its box is emptied
@@ -106,7 +111,9 @@ class FormConstructGallery : public FormConstructFrame {
     QLabel* MethodLabel() const { return lblMethod_; }
     QToolBar* Toolbar() const { return tbGallery_; }
     QPushButton* FeatureButton(int slot) const { return cmdFeature_[slot]; }
-    QLabel* FeatureLabel(int slot) const { return lblFeature_[slot]; }
+    // The slot's display control: lblFeature(i), or txtFeature(i) with textBoxDisplays.
+    QWidget* FeatureDisplay(int slot) const { return display_[slot]; }
+    QLabel* FeatureTitle(int slot) const { return lblFeatureTitle_[slot]; }
     const QString& EmptySlotText() const { return emptySlotText_; }
 
   private slots:
@@ -134,7 +141,7 @@ class FormConstructGallery : public FormConstructFrame {
     std::vector<QAction*> methodButtons_;  // index 0 is button 1
     QGroupBox* fraData_;
     QLabel* lblFeatureTitle_[2];
-    QLabel* lblFeature_[2];
+    QWidget* display_[2];
     QPushButton* cmdFeature_[2];
     QPushButton* cmdResize_ = nullptr;
 

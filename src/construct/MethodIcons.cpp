@@ -81,13 +81,53 @@ struct Sketch {
     // A dimension between two parallel lines, with arrow heads.
     void dimension(double x1, double y1, double x2, double y2) {
         line(x1, y1, x2, y2, Role::Result);
-        p.setBrush(result);
-        p.setPen(Qt::NoPen);
         const QPointF a(x1, y1), b(x2, y2);
         const QPointF d = (b - a) / std::hypot(x2 - x1, y2 - y1);
-        const QPointF n(-d.y(), d.x());
-        for (auto [tip, dir] : {std::pair{a, d}, std::pair{b, -d}})
-            p.drawPolygon(QPolygonF{tip, tip + dir * 4 + n * 2.2, tip + dir * 4 - n * 2.2});
+        arrowHead(a, d, result);
+        arrowHead(b, -d, result);
+    }
+    // An arrow from (x1, y1) with its head at (x2, y2): a radius, or a coordinate axis.
+    void arrow(double x1, double y1, double x2, double y2, Role role = Role::Input) {
+        line(x1, y1, x2, y2, role);
+        const QPointF d = QPointF(x1 - x2, y1 - y2) / std::hypot(x2 - x1, y2 - y1);
+        arrowHead(QPointF(x2, y2), d, colourOf(role));
+    }
+    // The head of an arrow pointing at tip, its back towards back (a unit vector).
+    void arrowHead(QPointF tip, QPointF back, const QColor& colour) {
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        const QPointF n(-back.y(), back.x());
+        p.drawPolygon(QPolygonF{tip, tip + back * 4 + n * 2.2, tip + back * 4 - n * 2.2});
+    }
+    // A cone standing on its base, the apex at (x, top), the base's radius r at bottom.
+    void cone(double x, double top, double bottom, double r) {
+        QPainterPath path;
+        path.moveTo(x, top);
+        path.lineTo(x + r, bottom);
+        path.arcTo(QRectF(x - r, bottom - r / 2.5, 2 * r, 2 * r / 2.5), 0, -180);
+        path.closeSubpath();
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(fill);
+        p.drawPath(path);
+    }
+    void sphere(double cx, double cy, double r) {
+        QRadialGradient shade(QPointF(cx - r / 3, cy - r / 3), r * 1.4);
+        shade.setColorAt(0, fill.lighter(125));
+        shade.setColorAt(1, fill);
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(shade);
+        p.drawEllipse(QPointF(cx, cy), r, r);
+    }
+    // A circle seen at a slant, as it lies on a cone or a sphere.
+    void ring(double cx, double cy, double rx, double ry) {
+        p.setPen(QPen(result, 2.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(cx, cy), rx, ry);
+    }
+    // A coordinate axis along the left edge, with its zero mark at y0.
+    void coordinateAxis(double y0) {
+        arrow(4, 30, 4, 3);
+        line(2, y0, 9, y0, Role::Input, true);
     }
 };
 
@@ -250,6 +290,71 @@ const std::map<std::string, Drawing>& drawings() {
              s.plane(16, 25, 26, 8);
              s.plane(16, 14, 6, 22, R::Result);
              s.line(14, 4, 14, 25);
+         }},
+        // Circle constructions.
+        {"CircleThroughPoints",
+         [](Sketch& s) {
+             s.circle(16, 16, 11, R::Result);
+             s.dot(5.7, 12.2);
+             s.dot(24.4, 8.9);
+             s.dot(17.9, 26.8);
+         }},
+        {"CircleConeRadius",
+         [](Sketch& s) {
+             s.cone(16, 3, 27, 12);
+             s.ring(16, 17, 7, 2.8);
+             s.arrow(16, 17, 23, 17, R::Result);
+         }},
+        {"CircleConeApexDistance",
+         [](Sketch& s) {
+             s.cone(14, 4, 27, 11);
+             s.ring(14, 19, 7.2, 2.9);
+             s.line(15, 4, 30, 4, R::Input, true);
+             s.line(22, 19, 30, 19, R::Input, true);
+             s.dimension(28, 4, 28, 19);
+         }},
+        {"CircleConePlane",
+         [](Sketch& s) {
+             s.plane(16, 18, 24, 8);
+             s.cone(16, 3, 28, 11);
+             s.ring(16, 18, 6.6, 2.6);
+         }},
+        {"CircleConeAxis",
+         [](Sketch& s) {
+             s.coordinateAxis(28);
+             s.cone(21, 3, 27, 10);
+             s.ring(21, 15, 5, 2);
+             s.line(9, 15, 16, 15, R::Input, true);
+             s.dimension(10, 15, 10, 28);
+         }},
+        {"CircleSphereRadius",
+         [](Sketch& s) {
+             s.sphere(16, 17, 12);
+             s.ring(16, 10, 9.7, 3);
+             s.arrow(16, 10, 25.7, 10, R::Result);
+         }},
+        {"CircleSphereCentreDistance",
+         [](Sketch& s) {
+             s.sphere(13, 18, 12);
+             s.dot(13, 18);
+             s.ring(13, 9, 8, 2.6);
+             s.line(13, 18, 31, 18, R::Input, true);
+             s.line(21, 9, 31, 9, R::Input, true);
+             s.dimension(28, 9, 28, 18);
+         }},
+        {"CircleSpherePlane",
+         [](Sketch& s) {
+             s.plane(16, 19, 28, 8);
+             s.sphere(16, 15, 11);
+             s.ring(16, 19, 9.8, 3);
+         }},
+        {"CircleSphereAxis",
+         [](Sketch& s) {
+             s.coordinateAxis(29);
+             s.sphere(20, 14, 10);
+             s.ring(20, 19, 8.7, 2.6);
+             s.line(9, 19, 12, 19, R::Input, true);
+             s.dimension(10, 19, 10, 29);
          }},
         // Width constructions.
         {"WidthLinePoint",

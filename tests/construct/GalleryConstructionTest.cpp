@@ -9,109 +9,14 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "AgentTestEnvironment.h"
+#include "GalleryHarness.h"
 #include "OperatorScript.h"
-#include "ReferenceHost.h"
-#include "ScriptedReport.h"
-#include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
 #include "services/modStringRes.h"
 
 using namespace quorbel;
+using namespace quorbel::test;
 
-namespace {
-
-Feature feature(const std::string& name, int16_t type) {
-    Feature f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
-// Newest first: two of each kind the gallery methods take.
-std::vector<Feature> richHost() {
-    return {feature("PNT2", 1),  feature("PNT1", 1), feature("LIN2", 3), feature("LIN1", 3),
-            feature("PLN2", 2),  feature("PLN1", 2), feature("CIR2", 4), feature("CIR1", 4),
-            feature("CYL1", 10), feature("WID1", 20)};
-}
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-class GalleryTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            report = std::make_shared<ScriptedReport>(outcome);
-            return report;
-        });
-    }
-    void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        SetInspectionReportFactory(nullptr);
-        QTest::qWait(1);
-    }
-
-    QWidget* start(const char* progId, std::vector<Feature> features) {
-        HostConfig config;
-        config.features = std::move(features);
-        return start(progId, std::move(config));
-    }
-    QWidget* start(const char* progId, HostConfig config) {
-        // The features here carry no geometry: what counts is the instructions the dialogs send.
-        config.refusesImpossibleGeometry = false;
-        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
-        EXPECT_TRUE(host->startAgent(progId, ""));
-        QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        QWidget* dialog = visibleTopLevel(form);
-        EXPECT_NE(dialog, nullptr) << form.toStdString();
-        return dialog;
-    }
-
-    static void chooseMethod(QWidget* dialog, const QString& key) {
-        auto* bar = dialog->findChild<QToolBar*>("tbGallery");
-        ASSERT_NE(bar, nullptr);
-        QAction* action = bar->findChild<QAction*>(key);
-        ASSERT_NE(action, nullptr) << key.toStdString();
-        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
-    }
-    static QString text(QWidget* dialog, const char* label) {
-        return dialog->findChild<QLabel*>(label)->text();
-    }
-    static QPushButton* button(QWidget* dialog, const char* name) {
-        return dialog->findChild<QPushButton*>(name);
-    }
-    static void clickOk(QWidget* dialog) {
-        ASSERT_TRUE(button(dialog, "cmdOK")->isEnabled());
-        QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
-    }
-    std::vector<std::string> posted() const { return host->model()->postedTexts(); }
-    std::vector<std::string> queries() const {
-        std::vector<std::string> lists;
-        for (const HostCall* c : host->model()->callsTo("HostContext", "FeatureQuery"))
-            lists.push_back(c->args.at(0));
-        return lists;
-    }
-
-    test::AgentTestEnvironment environment;
-    ReportOutcome outcome = [] {
-        ReportOutcome o;
-        o.name = "NEW1";
-        o.instructions = {"RP 0,1"};
-        return o;
-    }();
-    std::shared_ptr<ScriptedReport> report;
-    std::unique_ptr<ReferenceHost> host;
-};
-
-}  // namespace
+using GalleryTest = test::GalleryHarness;
 
 TEST_F(GalleryTest, everyMethodSendsItsInstructionsFromTheNewestFeatures) {
     struct Case {

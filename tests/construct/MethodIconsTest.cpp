@@ -9,14 +9,17 @@ using namespace quorbel;
 
 namespace {
 const char* const Keys[] = {
-    "PointMidpoint",         "PointLineLine",        "PointLinePlane",
-    "PointArcArc",           "PointArcLine",         "PointProjectLine",
-    "PointProjectPlane",     "LineThroughPoints",    "LineProjectOnPlane",
-    "LinePlanePlane",        "LinePointNormalLine",  "LinePointNormalPlane",
-    "LinePointParallelLine", "LineShortest",         "PlaneThroughPoints",
-    "PlaneMidPoints",        "PlaneMidLines",        "PlaneMidPlanes",
-    "PlanePointLine",        "PlanePointNormalLine", "PlanePointParallelPlane",
-    "PlaneLineParallelLine", "PlaneLineNormalPlane", "WidthLinePoint",
+    "PointMidpoint",         "PointLineLine",          "PointLinePlane",
+    "PointArcArc",           "PointArcLine",           "PointProjectLine",
+    "PointProjectPlane",     "LineThroughPoints",      "LineProjectOnPlane",
+    "LinePlanePlane",        "LinePointNormalLine",    "LinePointNormalPlane",
+    "LinePointParallelLine", "LineShortest",           "PlaneThroughPoints",
+    "PlaneMidPoints",        "PlaneMidLines",          "PlaneMidPlanes",
+    "PlanePointLine",        "PlanePointNormalLine",   "PlanePointParallelPlane",
+    "PlaneLineParallelLine", "PlaneLineNormalPlane",   "CircleThroughPoints",
+    "CircleConeRadius",      "CircleConeApexDistance", "CircleConePlane",
+    "CircleConeAxis",        "CircleSphereRadius",     "CircleSphereCentreDistance",
+    "CircleSpherePlane",     "CircleSphereAxis",       "WidthLinePoint",
     "WidthLineLine"};
 
 // Share of pixels that are neither transparent nor fully opaque: the anti-aliased edge.

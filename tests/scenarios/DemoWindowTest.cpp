@@ -22,8 +22,6 @@
 #include "SamplePart.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
-#include "automation/AutomationError.h"
-#include "construct/ConstructionDialogs.h"
 #include "forms/modMessageBox.h"
 #include "services/modHelp.h"
 
@@ -179,24 +177,6 @@ TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
     script.finish();
 }
 
-TEST_F(DemoTest, constructionWithoutDialogSaysSo) {
-    const AgentClass* missing = nullptr;
-    for (const AgentClass& c : agentClasses()) {
-        try {
-            CreateConstructionDialog(c.formName);
-        } catch (const AutomationError&) {
-            missing = &c;
-            break;
-        }
-    }
-    if (!missing)
-        GTEST_SKIP() << "every construction dialog exists";
-    construct(missing->className);
-    EXPECT_TRUE(output().contains("not available in this build yet")) << output().toStdString();
-    EXPECT_TRUE(output().contains(QString::fromStdString(missing->formName)));
-    EXPECT_TRUE(window.findChild<QPushButton*>("cmdSphereAgent")->isEnabled());
-}
-
 TEST(DemoWindow, remembersItsSize) {
     QTemporaryDir dir;
     const QString file = dir.filePath("demo.ini");
@@ -250,7 +230,8 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject transcript = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonArray constructions = transcript["constructions"].toArray();
-    ASSERT_EQ(constructions.size(), 4);
+    ASSERT_EQ(constructions.size(), 5);  // four fits and the circle on the fitted cone
+    EXPECT_EQ(constructions[4].toObject()["construction"].toString(), "CircleAgent");
     for (const QJsonValue& c : constructions)
         EXPECT_TRUE(c.toObject()["withinNoise"].toBool())
             << QJsonDocument(c.toObject()).toJson().toStdString();
@@ -258,8 +239,12 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     for (const QJsonValue& v : transcript["instructionLog"].toArray())
         refusalLogged |= v.toObject()["reason"].toString().contains("lie in one plane");
     EXPECT_TRUE(refusalLogged);
-    EXPECT_EQ(transcript["partProgram"].toArray().size(), 4);
+    const QJsonArray program = transcript["partProgram"].toArray();
+    ASSERT_EQ(program.size(), 5);
+    EXPECT_TRUE(program[4].toArray()[2].toString().startsWith("KK R,6,CON"))
+        << QJsonDocument(program[4].toArray()).toJson().toStdString();
     const QStringList pictures = QDir(dir.path()).entryList({"*.png"});
-    for (const char* name : {"FormConstructCone", "FormSelectFeature", "DemoWindow"})
+    for (const char* name :
+         {"FormConstructCone", "FormConstructCircle", "FormSelectFeature", "DemoWindow"})
         EXPECT_FALSE(pictures.filter(name).isEmpty()) << name;
 }

@@ -69,6 +69,8 @@ TEST(ScenarioErrors, badFilesAreRefusedNamingThePlace) {
         {"a negative index beyond 32 bits",
          sphere(R"("status": [{"prefix": "CM", "index": -1e19, "status": 1}])"), BadScenario,
          "status[0].index: -1e+19 is out of range (-1 to 1000000)"},
+        {"a locale that is no language and country", sphere(R"("locale": "German")"), BadScenario,
+         "locale: a locale is a language and country such as de_DE"},
         {"unknown agent", R"({"agent": {"progId": "Quorbel.TorusAgent"}})", BadScenario,
          "agent.progId: no agent class is registered as 'Quorbel.TorusAgent'"},
         {"no such control",

@@ -1,0 +1,75 @@
+#include "gallery/GalleryMethods.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolBar>
+
+#include "ReferenceHost.h"
+#include "automation/MemberTable.h"
+#include "construct/ConstructionDialogs.h"
+
+namespace quorbel::gallery {
+
+namespace {
+
+// The agent as a construction dialog sees it: only its host context is needed to draw.
+class GalleryAgent : public Dispatch {
+  public:
+    explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
+        if (foldMemberName(member) == "context")
+            return Variant(context_);
+        return Variant();
+    }
+
+  private:
+    DispatchPtr context_;
+};
+
+QWidget* visibleTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+Feature NamedFeature(const char* name, int16_t type) {
+    Feature f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> features,
+                  const QString& suffix, const std::function<void(QWidget*, int)>& fill) {
+    // The host model stays registered for the rest of the run: its context server is what
+    // every later dialog's screen scaling asks on wide screens.
+    static std::shared_ptr<HostModel> model;
+    HostConfig config;
+    config.features = std::move(features);
+    model = std::make_shared<HostModel>(config);
+    ReferenceHost host(model);
+    DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
+    dialog->call("Start", DispatchPtr(std::make_shared<GalleryAgent>(host.context())),
+                 "Tressik.Measure", shots.large, shots.large);
+    if (QWidget* window = visibleTopLevel(form)) {
+        QApplication::processEvents();  // the deferred toolbar resize
+        auto* bar = window->findChild<QToolBar*>("tbGallery");
+        const QList<QAction*> methods = bar ? bar->actions() : QList<QAction*>();
+        for (int i = 0; i < methods.size(); ++i) {
+            if (i > 0)
+                methods[i]->trigger();
+            if (fill)
+                fill(window, i + 1);
+            QApplication::processEvents();
+            shots.save(window, QString("%1-%2%3").arg(form).arg(i + 1).arg(suffix));
+            if (!suffix.isEmpty())
+                break;  // the first method's layout is the point of the extra shot
+        }
+    }
+    dialog->call("Terminate");
+}
+
+}  // namespace quorbel::gallery

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "Feature.h"
+#include "gallery/Gallery.h"
+
+namespace quorbel::gallery {
+
+// A host feature with a name and type code only: enough for the dialogs to show it.
+Feature NamedFeature(const char* name, int16_t type);
+
+// Saves a gallery construction dialog once per method as "<form>-<method><suffix>", on a host
+// with the features (newest first); with a suffix, the first method only. `fill` runs after
+// each method is chosen, to put into the dialog what the operator would.
+void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> features,
+                  const QString& suffix = QString(),
+                  const std::function<void(QWidget* dialog, int method)>& fill = nullptr);
+
+}  // namespace quorbel::gallery
