@@ -31,6 +31,7 @@ const MemberTable<CommonData>& CommonData::table() {
          [](CommonData& c, auto a) {
              double value = refArg(a, 2).toDouble();
              c.reportCell(a) = value;
+             c.data().reportChanged();
              return Variant();
          }},
         {"s1", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().config.s1); }},
