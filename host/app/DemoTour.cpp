@@ -87,7 +87,8 @@ struct Step {
 
 class Tour {
   public:
-    explicit Tour(const QString& folder) : folder_(folder), window_(folder + "/settings.ini") {
+    Tour(const QString& folder, const std::string& programInformationFile)
+        : folder_(folder), window_(folder + "/settings.ini", programInformationFile) {
         window_.show();
         for (const Fit& fit : Fits) addConstruction(fit);
         addRefusal();
@@ -151,6 +152,12 @@ class Tour {
                               QWidget* d = visible(fit.dialog);
                               picture(d, QString(fit.dialog) + "-chosen");
                               click(d->findChild<QWidget*>("cmdOK"));
+                          }});
+        steps_.push_back({[] { return visible("FormInspectionRpt") != nullptr; },
+                          [this, fit] {
+                              QWidget* report = visible("FormInspectionRpt");
+                              picture(report, QString("FormInspectionRpt-") + fit.agent);
+                              click(report->findChild<QWidget*>("cmdOK"));
                           }});
         steps_.push_back({[this] { return idle(); }, [this, fit] { check(fit); }});
     }
@@ -287,9 +294,9 @@ class Tour {
 
 }  // namespace
 
-int RunDemoTour(const QString& folder) {
+int RunDemoTour(const QString& folder, const std::string& programInformationFile) {
     QDir().mkpath(folder);
-    Tour tour(folder);
+    Tour tour(folder, programInformationFile);
     return tour.run();
 }
 

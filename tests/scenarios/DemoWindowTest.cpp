@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "DemoTour.h"
 #include "DemoWindow.h"
 #include "OperatorScript.h"
+#include "RegistrySnapshot.h"
 #include "SamplePart.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
@@ -30,6 +32,19 @@
 using namespace quorbel;
 
 namespace {
+
+// What the demo's installation holds besides the agent's own settings: the report defaults
+// and a program information file.
+struct DemoInstallation {
+    DemoInstallation() {
+        ImportRegFile(GetProgramDirectory() + "/report-defaults.reg");
+        QFile(programFile()).open(QIODevice::WriteOnly);
+    }
+    std::string programFile() const { return folder.filePath("program.ini").toStdString(); }
+
+    test::AgentTestEnvironment environment;
+    QTemporaryDir folder;
+};
 
 QWidget* visibleWindow(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -64,9 +79,10 @@ class DemoTest : public ::testing::Test {
         return dialog;
     }
 
-    test::AgentTestEnvironment environment;
+    DemoInstallation installation;
+    test::AgentTestEnvironment& environment = installation.environment;
     QTemporaryDir settings;
-    DemoWindow window{settings.filePath("demo.ini")};
+    DemoWindow window{settings.filePath("demo.ini"), installation.programFile()};
 };
 
 }  // namespace
@@ -78,6 +94,13 @@ TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
     QWidget* dialog = waitForDialog("FormConstructSphere");
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    // The report proposes the next default name; the operator names the sphere instead.
+    QWidget* report = waitForDialog("FormInspectionRpt");
+    ASSERT_NE(report, nullptr);
+    auto* name = report->findChild<QLineEdit*>("txtFeatureName");
+    EXPECT_EQ(name->text(), "_SPHR1");
+    name->setText("SPH2");
+    QTest::mouseClick(report->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("handed over"); }))
         << output().toStdString();
 
@@ -242,10 +265,10 @@ TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
 }
 
 TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
-    test::AgentTestEnvironment environment;
+    DemoInstallation installation;
     RegisterQuorbelClasses();
     QTemporaryDir dir;
-    ASSERT_EQ(RunDemoTour(dir.path()), 0);
+    ASSERT_EQ(RunDemoTour(dir.path(), installation.programFile()), 0);
     QFile file(dir.filePath("transcript.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject transcript = QJsonDocument::fromJson(file.readAll()).object();
@@ -260,6 +283,7 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     EXPECT_TRUE(refusalLogged);
     EXPECT_EQ(transcript["partProgram"].toArray().size(), 4);
     const QStringList pictures = QDir(dir.path()).entryList({"*.png"});
-    for (const char* name : {"FormConstructCone", "FormSelectFeature", "DemoWindow"})
+    for (const char* name :
+         {"FormConstructCone", "FormSelectFeature", "FormInspectionRpt", "DemoWindow"})
         EXPECT_FALSE(pictures.filter(name).isEmpty()) << name;
 }
