@@ -61,7 +61,7 @@ constexpr int X = 2, Diameter = 5;
 TEST(ReportTables, eachFeatureKeepsItsTableAndDeviationsUseTheShownFeaturesNominals) {
     Host host(twoSpheres());
     host.sphere("A");
-    host.postAll({"SF SPH1", "DV 5,1,10.1", "DV 5,2,.05", "DT 5"});
+    host.postAll({"SF SPH1", "DV 5,1,10.1", "DV 5,2,.05", "DV 5,3,.05", "DT 5"});
     const ReportTable first = host.model->report;
     EXPECT_NEAR(first.at(Diameter, ReportTable::Actual), 10, 1e-9);
     EXPECT_NEAR(first.at(Diameter, ReportTable::Deviation), -0.1, 1e-9);

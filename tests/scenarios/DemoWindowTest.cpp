@@ -38,7 +38,7 @@ namespace {
 struct DemoInstallation {
     DemoInstallation() {
         ImportRegFile(GetProgramDirectory() + "/report-defaults.reg");
-        QFile(programFile()).open(QIODevice::WriteOnly);
+        QFile(QString::fromStdString(programFile())).open(QIODevice::WriteOnly);
     }
     std::string programFile() const { return folder.filePath("program.ini").toStdString(); }
 
