@@ -48,6 +48,10 @@ const MemberTable<CommonData>& CommonData::table() {
 
 Variant CommonData::invokeMember(std::string_view member, InvokeKind kind,
                                  std::span<Variant> args) {
+    // The report's graph preview reads DataAddress on every repaint, whose moments the window
+    // system chooses: left out of the call log, which stays the same from run to run.
+    if (kind == InvokeKind::PropertyGet && foldMemberName(member) == foldMemberName("DataAddress"))
+        return table().invoke(*this, member, kind, args);
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QLocale>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -603,7 +604,7 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
     Node root(doc.object(), QString());
     root.object({"description", "agent", "host", "features", "status", "completion", "completions",
                  "hostCalls", "raises", "registry", "helpFiles", "programInformationFile", "report",
-                 "actions", "timeoutMs", "settleMs"});
+                 "locale", "actions", "timeoutMs", "settleMs"});
 
     Scenario s;
     s.name = name.toStdString();
@@ -627,12 +628,23 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
     root.ifHas("programInformationFile",
                [&](const Node& c) { s.programInformationFile = iniTextOf(c); });
     root.ifHas("report", [&](const Node& c) { s.report = readReport(c); });
+    root.ifHas("locale", [&](const Node& c) {
+        const QString name = QString::fromStdString(c.text());
+        if (QLocale(name).name() != name)
+            c.fail("expected a locale name such as de_DE or en_US, found '" + name + "'");
+        s.locale = c.text();
+    });
     root.ifHas("actions", [&](const Node& c) {
         c.forEach([&](const Node& e) { s.actions.push_back(readAction(e)); });
     });
     root.ifHas("timeoutMs", [&](const Node& c) { s.timeoutMs = c.integer(100, 3600000); });
     root.ifHas("settleMs", [&](const Node& c) { s.settleMs = c.integer(0, 600000); });
     return s;
+}
+
+void ApplyScenarioLocale(const Scenario& scenario) {
+    if (scenario.locale)
+        QLocale::setDefault(QLocale(QString::fromStdString(*scenario.locale)));
 }
 
 Scenario LoadScenario(const QString& file) {

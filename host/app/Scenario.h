@@ -85,10 +85,14 @@ struct Scenario {
     std::vector<std::string> helpFiles{"ENUHV.chm", "DEUHV.chm"};
     std::optional<std::string> programInformationFile;  // the INI text
     std::optional<ScenarioReport> report;
+    std::optional<std::string> locale;  // the user's locale for numbers ("de_DE")
     std::vector<ScenarioAction> actions;
     int timeoutMs = 20000;
     int settleMs = 200;
 };
+
+// Makes the scenario's locale (if it names one) the process's default for numbers.
+void ApplyScenarioLocale(const Scenario& scenario);
 
 // Reads and checks a scenario file. Relative paths in it are taken from the file's folder.
 Scenario LoadScenario(const QString& file);

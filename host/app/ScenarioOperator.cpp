@@ -47,6 +47,10 @@ QJsonObject stateOf(QWidget* w) {
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         s["text"] = e->text();
         s["locked"] = e->isReadOnly();
+        // A text in another colour than usual means something (a value out of tolerance).
+        const QColor color = e->palette().color(QPalette::Active, QPalette::Text);
+        if (color != QApplication::palette(e).color(QPalette::Active, QPalette::Text))
+            s["textColor"] = color.name();
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
         s["text"] = t->toPlainText();
         s["locked"] = t->isReadOnly();

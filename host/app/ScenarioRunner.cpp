@@ -53,6 +53,8 @@ int RunScenario(const Scenario& scenario) {
     auto model = std::make_shared<HostModel>(config);
     Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
     transcript.setProgramInformationFile(environment.programInformationFile());
+    transcript.recordHostState(environment.registryValues());
+    ApplyScenarioLocale(scenario);
 
     SetHelpEngine(std::make_shared<TranscriptHelpEngine>(transcript));
     struct RestoreHelpEngine {

@@ -64,6 +64,7 @@ Variant ScenarioSide::invokeMember(std::string_view member, InvokeKind, std::spa
 
 void ScenarioSide::start(const std::string& file, DispatchPtr host) {
     scenario_ = std::make_unique<Scenario>(LoadScenario(QString::fromStdString(file)));
+    ApplyScenarioLocale(*scenario_);
     host_ = std::move(host);
     if (auto* remote = dynamic_cast<bus::RemoteObject*>(host_.get()))
         hostPath_ = remote->path();
