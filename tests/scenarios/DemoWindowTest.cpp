@@ -93,14 +93,16 @@ TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
     construct("SphereAgent");
     QWidget* dialog = waitForDialog("FormConstructSphere");
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     // The report proposes the next default name; the operator names the sphere instead.
-    QWidget* report = waitForDialog("FormInspectionRpt");
-    ASSERT_NE(report, nullptr);
-    auto* name = report->findChild<QLineEdit*>("txtFeatureName");
-    EXPECT_EQ(name->text(), "_SPHR1");
-    name->setText("SPH2");
-    QTest::mouseClick(report->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    OperatorScript script;
+    script.expect("FormInspectionRpt")
+        .run([](QWidget* report) {
+            EXPECT_EQ(report->findChild<QLineEdit*>("txtFeatureName")->text(), "_SPHR1");
+        })
+        .setText("txtFeatureName", "SPH2")
+        .click("cmdOK");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    script.finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("handed over"); }))
         << output().toStdString();
 
