@@ -69,6 +69,8 @@ TEST(ScenarioErrors, badFilesAreRefusedNamingThePlace) {
         {"a negative index beyond 32 bits",
          sphere(R"("status": [{"prefix": "CM", "index": -1e19, "status": 1}])"), BadScenario,
          "status[0].index: -1e+19 is out of range (-1 to 1000000)"},
+        {"unknown locale", sphere(R"("locale": "Klingon")"), BadScenario,
+         "locale: expected a locale name such as de_DE or en_US, found 'Klingon'"},
         {"unknown agent", R"({"agent": {"progId": "Quorbel.TorusAgent"}})", BadScenario,
          "agent.progId: no agent class is registered as 'Quorbel.TorusAgent'"},
         {"no such control",
