@@ -101,7 +101,7 @@ QJsonValue Transcript::registryChanges() const {
     }
 }
 
-// The rows that hold anything, by DA index, rounded to a nanometre so that the last bits of a
+// The rows that hold anything, by DA index, rounded to six decimals so that the last bits of a
 // fit never show.
 QJsonObject Transcript::reportTable() const {
     QJsonObject rows;
