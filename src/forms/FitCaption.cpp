@@ -134,4 +134,18 @@ void FitCaption(QAbstractButton* button, bool boldToo) {
         button->setFont(font);
 }
 
+void ShrinkFontToFit(QWidget* widget, const std::function<bool()>& fits) {
+    QFont font = widget->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    while (!fits() && font.pointSizeF() - StepPoints >= MinimumPoints) {
+        font.setPointSizeF(font.pointSizeF() - StepPoints);
+        widget->setFont(font);
+    }
+    while (!fits() && stretchOf(font) - StretchStep >= MinimumStretch) {
+        font.setStretch(stretchOf(font) - StretchStep);
+        widget->setFont(font);
+    }
+}
+
 }  // namespace quorbel

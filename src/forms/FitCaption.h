@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QAbstractButton;
 class QFontMetrics;
 class QGroupBox;
 class QPushButton;
+class QWidget;
 
 namespace quorbel {
 
@@ -27,6 +29,10 @@ QString BreakableText(const QString& text, const QFontMetrics& metrics, int widt
 // The width a button needs to show its caption whole, frame included (a mnemonic mark counts
 // nothing).
 int CaptionWidth(const QAbstractButton* button);
+
+// Shrinks the widget's font, as FitCaption does, until `fits` says its text fits (a check box's
+// size hint within its width, a header's text within its box); a text that fits keeps its size.
+void ShrinkFontToFit(QWidget* widget, const std::function<bool()>& fits);
 
 // Gives every button of a row the width of the widest caption, and at least minimumWidth and
 // the width they have, so that no caption is cut and the row stays even. Returns that width.

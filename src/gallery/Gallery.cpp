@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -167,8 +170,22 @@ void Shots::checkFit(QWidget* window, const QString& file) {
             problem(file, QStringLiteral("%1 reaches outside the window").arg(w->objectName()));
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             const QString caption = QString(button->text()).remove(u'&');
-            if (button->fontMetrics().horizontalAdvance(caption) + 8 > button->width())
+            // A check box or option button needs room for its indicator beside the caption.
+            const bool indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+            const int needed = indicator && !caption.isEmpty()
+                                   ? button->sizeHint().width()
+                                   : button->fontMetrics().horizontalAdvance(caption) + 8;
+            if (needed > button->width())
                 problem(file, QStringLiteral("the caption of %1 is cut").arg(w->objectName()));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly()) {
+            // A read-only box shows a caption of its own (a header): it cannot be scrolled.
+            const QMargins margins = edit->textMargins();
+            const int frame =
+                edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            const int room =
+                edit->contentsRect().width() - margins.left() - margins.right() - frame - 4;
+            if (edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+                problem(file, QStringLiteral("the text of %1 is cut").arg(w->objectName()));
         } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
             const bool cut =
                 label->wordWrap()

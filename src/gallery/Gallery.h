@@ -32,6 +32,9 @@ class Shots {
     // as `name` as soon as it is active, then unloaded (or closed).
     void captureModal(const QString& name, const std::function<void()>& open);
 
+    // Reports a problem with a shot (counted, and printed on stderr).
+    void problem(const QString& file, const QString& what);
+
     int files() const { return files_; }
     int problems() const { return problems_; }
 
@@ -39,7 +42,6 @@ class Shots {
     void check(QWidget* window, const QString& file);
     void checkCaptions(QWidget* window, const QString& file);
     void checkFit(QWidget* window, const QString& file);
-    void problem(const QString& file, const QString& what);
 
     QDir folder_;
     int files_ = 0;

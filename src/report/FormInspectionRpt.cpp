@@ -14,6 +14,7 @@
 #include "automation/VariantArray.h"
 #include "forms/Beep.h"
 #include "forms/ButtonRow.h"
+#include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
 #include "forms/KeyFilter.h"
 #include "forms/ResText.h"
@@ -224,6 +225,7 @@ void FormInspectionRpt::Form_Load() {
     txtID_->raise();
     LoadCaptions();
     ArrangeLayout();
+    FitLongCaptions();
     for (QWidget* page : page_) page->hide();
     UpdateIdDependents();
     UpdateValuesDependents();
@@ -266,6 +268,28 @@ void FormInspectionRpt::ArrangeLayout() {
     SetFormSizeTwips(2 * StripLeft + StripWidth + NonClientWidthTwips(),
                      buttonTop + ok.height + Gap + NonClientHeightTwips());
     CenterForm(this);
+}
+
+// Long translations (and the enlarged fonts of the large layout) widen a check box into the free
+// room beside it and shrink its font beyond that; Repeat widens up to OK. Nothing is cut.
+void FormInspectionRpt::FitLongCaptions() {
+    const struct {
+        QCheckBox* box;
+        double rightTwips;  // where the next control to its right begins
+    } boxes[] = {{chkFeatureName_, 2790}, {chkSeqNum_, 2790},    {chkFeatureType_, 2790},
+                 {chkIDData_, 2790},      {chkCharClass_, 6270}, {chkShowValues_, 3510},
+                 {chkColHead_, 3510},     {chkShowGraph_, 3510}};
+    for (const auto& [box, rightTwips] : boxes) {
+        const int room = ToPixelsX(rightTwips) - box->x();
+        box->resize(std::clamp(box->sizeHint().width(), box->width(), std::max(box->width(), room)),
+                    box->height());
+        ShrinkFontToFit(box, [box] { return box->sizeHint().width() <= box->width(); });
+    }
+    const int repeatRoom = cmdOK_->x() - ToPixelsX(Gap) - cmdRepeat_->x();
+    cmdRepeat_->resize(std::clamp(CaptionWidth(cmdRepeat_), cmdRepeat_->width(),
+                                  std::max(cmdRepeat_->width(), repeatRoom)),
+                       cmdRepeat_->height());
+    FitCaption(cmdRepeat_);
 }
 
 void FormInspectionRpt::Form_Activate() {

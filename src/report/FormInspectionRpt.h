@@ -88,6 +88,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void CreateButtons();
     void LoadCaptions();
     void ArrangeLayout();
+    void FitLongCaptions();
 
     void PrepareReport(const SavedLayout& saved);
     void ApplyHeadings(const ReportHeadings& headings);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include "forms/FitCaption.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
@@ -36,6 +37,28 @@ QLineEdit* makeHeader(QLineEdit* box) {
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     box->setPalette(p);
     return box;
+}
+
+// Shows a header's text whole: a text too wide for its box is drawn in a smaller font; the
+// box's own font (as loading scaled it) comes back for a text that fits.
+void setHeaderText(QLineEdit* box, const QString& text) {
+    static const char* const BaseFont = "quorbelBaseFont";
+    if (!box->property(BaseFont).isValid())
+        box->setProperty(BaseFont, box->font());
+    if (box->text() == text)
+        return;
+    box->setText(text);
+    const QFont base = box->property(BaseFont).value<QFont>();
+    const int room = box->contentsRect().width() - 4;
+    if (QFontMetrics(base).horizontalAdvance(text) <= room) {
+        if (box->font() != base)
+            box->setFont(base);
+        return;
+    }
+    box->setFont(base);
+    ShrinkFontToFit(
+        box, [box, room] { return box->fontMetrics().horizontalAdvance(box->text()) <= room; });
+    box->setCursorPosition(0);
 }
 
 }  // namespace
@@ -108,28 +131,34 @@ void FormInspectionRpt::CreateGrid() {
 
 void FormInspectionRpt::ShowColumnHeaders() {
     for (int j = 0; j < columnHeaderCount; ++j)
-        txtColTitle_[j]->setText(QString::fromStdString(grid_.columnTitle(headers_[j])));
+        setHeaderText(txtColTitle_[j], QString::fromStdString(grid_.columnTitle(headers_[j])));
 }
 
 void FormInspectionRpt::RefreshGrid(bool skipHost) {
     if (!skipHost)
         send("FM 0," + ReportFormat());
     auto rows = grid_.visibleRows();
+    const QColor locked = QApplication::palette().color(QPalette::Midlight);
     for (int r = 0; r < visibleRowCount; ++r) {
         const GridRow& row = rows[r];
-        txtRowTitle_[r]->setText(QString::fromStdString(row.header));
+        setHeaderText(txtRowTitle_[r], QString::fromStdString(row.header));
         rowHeaderIndex_[r] = row.rowIndex;
         for (int j = 0; j < columnHeaderCount; ++j) {
             QLineEdit* cell = txtData_[r * columnHeaderCount + j];
             const GridCell& g = row.cells[j];
-            cell->setText(QString::fromStdString(g.text));
+            const QString text = QString::fromStdString(g.text);
+            if (cell->text() != text)
+                cell->setText(text);
             cell->setReadOnly(!g.editable);
+            // A new palette restyles the cell: only a change of colours pays for that.
+            const QColor base = g.editable ? QColor(255, 255, 255) : locked;
+            const QColor ink = row.red ? QColor(255, 0, 0) : QColor(0, 0, 0);
             QPalette p = cell->palette();
-            p.setColor(QPalette::Base, g.editable
-                                           ? QColor(255, 255, 255)
-                                           : QApplication::palette().color(QPalette::Midlight));
-            p.setColor(QPalette::Text, row.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            cell->setPalette(p);
+            if (p.color(QPalette::Base) != base || p.color(QPalette::Text) != ink) {
+                p.setColor(QPalette::Base, base);
+                p.setColor(QPalette::Text, ink);
+                cell->setPalette(p);
+            }
         }
     }
     if (!skipHost)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <algorithm>
@@ -57,6 +58,42 @@ TEST(FitCaption, shouldShowACaptionWholeWithTheLeastShrinking) {
         if (!c.fits) {
             EXPECT_EQ(button.font().pointSizeF(), 6);
             EXPECT_EQ(button.font().stretch(), 70);
+        }
+    }
+}
+
+TEST(ShrinkFontToFit, shouldShrinkACheckBoxUntilItsIndicatorAndCaptionFit) {
+    struct Case {
+        const char* what;
+        const char* caption;
+        int width;
+        bool fits;  // false: too long for any font the fitting may use
+    };
+    const Case cases[] = {
+        {"a caption that fits keeps its font", "Values", 160, true},
+        {"a long translation shrinks", "Spaltenueberschriften", 150, true},
+        {"hopeless: the smallest narrow font and no further", "Spaltenueberschriften", 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QCheckBox box(QString::fromUtf8(c.caption));
+        QFont font = box.font();
+        font.setPointSizeF(14);
+        box.setFont(font);
+        box.resize(c.width, 30);
+        const bool fitBefore = box.sizeHint().width() <= c.width;
+
+        ShrinkFontToFit(&box, [&] { return box.sizeHint().width() <= box.width(); });
+
+        EXPECT_EQ(box.sizeHint().width() <= c.width, c.fits);
+        EXPECT_GE(box.font().pointSizeF(), 6);
+        if (fitBefore)
+            EXPECT_EQ(box.font(), font);
+        else if (c.fits)
+            EXPECT_LT(box.font().pointSizeF(), 14);
+        if (!c.fits) {
+            EXPECT_EQ(box.font().pointSizeF(), 6);
+            EXPECT_EQ(box.font().stretch(), 70);
         }
     }
 }

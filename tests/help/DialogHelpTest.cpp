@@ -83,7 +83,7 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
         for (const auto& call : help->calls) {
             EXPECT_EQ(call.engine, "html");
             EXPECT_EQ(call.window, static_cast<void*>(dialog));
-            EXPECT_EQ(call.command, HelpEngine::HtmlHelpContext);
+            EXPECT_EQ(call.command, std::to_string(HelpEngine::HtmlHelpContext));
             EXPECT_EQ(call.contextId, contextId);
             EXPECT_EQ(call.file, builtHelpFile(language()).toStdString());
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingHelpEngine.h"
 #include "services/HelpEngine.h"
 
 namespace quorbel::test {
@@ -34,28 +35,5 @@ inline const std::vector<HelpTopic>& helpTopics() {
     };
     return topics;
 }
-
-// Records every help request instead of showing anything.
-class RecordingHelpEngine : public HelpEngine {
-  public:
-    struct Call {
-        std::string engine;
-        void* window;
-        std::string file;
-        int32_t command;
-        int32_t contextId;
-    };
-    int32_t htmlHelp(void* window, const std::string& file, int32_t command,
-                     int32_t contextId) override {
-        calls.push_back({"html", window, file, command, contextId});
-        return 1;
-    }
-    int32_t classicHelp(void* window, const std::string& file, const std::string&,
-                        int32_t contextId) override {
-        calls.push_back({"classic", window, file, 0, contextId});
-        return 1;
-    }
-    std::vector<Call> calls;
-};
 
 }  // namespace quorbel::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AgentTestEnvironment.h"
+#include "RecordingHelpEngine.h"
 #include "ReferenceHost.h"
 #include "agent/ConstructionAgent.h"
 #include "automation/ClassRegistry.h"
@@ -23,25 +24,6 @@
 #include "services/modHelp.h"
 
 namespace quorbel::test {
-
-// Records the help topics the dialogs open.
-class RecordingHelpEngine : public HelpEngine {
-  public:
-    int32_t htmlHelp(void* window, const std::string&, int32_t, int32_t contextId) override {
-        calls.push_back({window, contextId});
-        return 1;
-    }
-    int32_t classicHelp(void* window, const std::string&, const std::string&,
-                        int32_t contextId) override {
-        calls.push_back({window, contextId});
-        return 1;
-    }
-    struct Call {
-        void* window;
-        int32_t contextId;
-    };
-    std::vector<Call> calls;
-};
 
 // Stands between the selection dialog and its parent construction dialog: passes every call on
 // and keeps the member names and arguments, so a test sees what the dialog asked of its parent.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingHelpEngine.h"
 #include "TestGuards.h"
 #include "services/HelpEngine.h"
 #include "services/RegEntry.h"
@@ -16,28 +17,7 @@
 namespace quorbel {
 namespace {
 
-// Records what the help service asks of an engine.
-class RecordingHelpEngine : public HelpEngine {
-  public:
-    struct Call {
-        std::string engine;
-        void* window;
-        std::string file;
-        std::string command;
-        int32_t context;
-    };
-    int32_t htmlHelp(void* window, const std::string& file, int32_t command,
-                     int32_t context) override {
-        calls.push_back({"html", window, file, std::to_string(command), context});
-        return 4711;
-    }
-    int32_t classicHelp(void* window, const std::string& file, const std::string& command,
-                        int32_t context) override {
-        calls.push_back({"classic", window, file, command, context});
-        return 1;
-    }
-    std::vector<Call> calls;
-};
+using test::RecordingHelpEngine;
 
 class HelpServiceTest : public ::testing::Test {
   protected:
@@ -127,6 +107,7 @@ TEST_F(HelpServiceTest, shouldOpenTopicsWithTheEngineOfTheFileKind) {
 
     SetAppHelpFile("/opt/help/DEUHV.CHM");
     EXPECT_TRUE(IsHtmlHelpFile());
+    engine_->htmlResult = 4711;
     EXPECT_EQ(ShowHelpContext(&window, 7009), 4711);
 
     SetAppHelpFile("/opt/help/DEUHV.hlp");
@@ -138,11 +119,11 @@ TEST_F(HelpServiceTest, shouldOpenTopicsWithTheEngineOfTheFileKind) {
     EXPECT_EQ(engine_->calls[0].window, &window);
     EXPECT_EQ(engine_->calls[0].file, "/opt/help/DEUHV.CHM");
     EXPECT_EQ(engine_->calls[0].command, "15");
-    EXPECT_EQ(engine_->calls[0].context, 7009);
+    EXPECT_EQ(engine_->calls[0].contextId, 7009);
     EXPECT_EQ(engine_->calls[1].engine, "classic");
     EXPECT_EQ(engine_->calls[1].window, nullptr);
     EXPECT_EQ(engine_->calls[1].command, "context");
-    EXPECT_EQ(engine_->calls[1].context, 12000);
+    EXPECT_EQ(engine_->calls[1].contextId, 12000);
 }
 
 TEST_F(HelpServiceTest, shouldUseTheInstalledEngineOverTheDefaultOneTheFactoryMakes) {
@@ -163,11 +144,11 @@ TEST_F(HelpServiceTest, shouldUseTheInstalledEngineOverTheDefaultOneTheFactoryMa
     SetDefaultHelpEngineFactory(nullptr);
 
     ASSERT_EQ(engine_->calls.size(), 2u);
-    EXPECT_EQ(engine_->calls[0].context, 7001);
-    EXPECT_EQ(engine_->calls[1].context, 7004);
+    EXPECT_EQ(engine_->calls[0].contextId, 7001);
+    EXPECT_EQ(engine_->calls[1].contextId, 7004);
     ASSERT_EQ(standard->calls.size(), 2u);
-    EXPECT_EQ(standard->calls[0].context, 7002);
-    EXPECT_EQ(standard->calls[1].context, 7003);
+    EXPECT_EQ(standard->calls[0].contextId, 7002);
+    EXPECT_EQ(standard->calls[1].contextId, 7003);
     EXPECT_EQ(made, 1);  // made once, kept for later requests
 }
 

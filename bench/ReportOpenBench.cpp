@@ -1,0 +1,238 @@
+// Opening the inspection report as the operator meets it: the sphere dialog's OK has sent the
+// construction, the frame creates the report dialog and calls Invoke, which reads the host's
+// report data, sends its 18 "DT " and its "FM 0," instructions, draws the graph and shows the
+// window; timed from the report's creation until its first paint has been flushed. The baseline,
+// measured in the same run and alternating with it round by round, is one instruction round
+// trip of the same agent (its InternalSendCommand until the host's CommandComplete woke it).
+// The ratio of the medians is printed last; the target is 25 or less.
+//
+//   ReportOpenBench [rounds] [round trips per baseline round]   (default 15, 400; offscreen)
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ReferenceHost.h"
+#include "agent/QuorbelClasses.h"
+#include "construct/SubDialogs.h"
+#include "forms/FormAdaptor.h"
+#include "report/FormInspectionRpt.h"
+#include "services/RegEntry.h"
+#include "services/RegistryStore.h"
+#include "tools/RegFile.h"
+
+using namespace quorbel;
+
+namespace {
+
+constexpr double TargetRatio = 25.0;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A private registry with the shipped report defaults and an install folder holding a help
+// file, so the agent starts without the missing-help message and the user's store stays as it is.
+void privateRegistry(const QTemporaryDir& dir) {
+    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
+    RegistryStore::reset();
+    QDir(dir.path()).mkpath("Bin");
+    QFile help(dir.filePath("Bin/ENUHV.chm"));
+    help.open(QIODevice::WriteOnly);
+    RegEntry settings;
+    settings.CreateKey("Halvane\\Settings");
+    settings.SetString("InstallDirectory", dir.path().toStdString());
+    QFile defaults(QStringLiteral(QUORBEL_SOURCE_DIR "/resources/settings/report-defaults.reg"));
+    if (!defaults.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(defaults.fileName()));
+        std::exit(2);
+    }
+    RegFile::parse(defaults.readAll().toStdString()).apply(*RegistryStore::current());
+}
+
+HostConfig constructedSphere(const QTemporaryDir& dir) {
+    HostConfig config;
+    for (int i = 6; i >= 1; --i) {
+        Feature point;
+        point.name = "PNT" + std::to_string(i);
+        config.features.push_back(point);
+    }
+    config.refusesImpossibleGeometry = false;
+    config.constructedActuals = {{2, 10.0213}, {3, -4.9987}, {4, 25.0049}, {5, 24.9968}};
+    config.programInformationFile = dir.filePath("program.ini").toStdString();
+    return config;
+}
+
+QWidget* visibleWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Times each report from its creation to its first paint, then cancels it.
+class ReportWatch : public QObject {
+  public:
+    ReportWatch() {
+        SetInspectionReportFactory([this]() -> DispatchPtr {
+            clock_.start();
+            painted_ = false;
+            shownMs_ = -1;
+            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+            createdMs_ = elapsedMs();
+            report_ = adaptor->form();
+            report_->installEventFilter(this);
+            return adaptor;
+        });
+    }
+    ~ReportWatch() override { SetInspectionReportFactory(nullptr); }
+
+    double lastMs = -1;
+    // The phases of the last report: widgets created; loaded, prepared (the host traffic) and
+    // shown; first paint done.
+    double createdMs = 0, preparedMs = 0, paintedMs = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == report_.data() && shownMs_ < 0)
+            shownMs_ = elapsedMs();
+        if (event->type() == QEvent::Paint && watched == report_.data() && !painted_) {
+            painted_ = true;
+            // The whole window is painted and flushed once this paint returns: stop then.
+            QTimer::singleShot(0, this, [this] {
+                lastMs = elapsedMs();
+                createdMs = createdMs_;
+                preparedMs = shownMs_ - createdMs_;
+                paintedMs = lastMs - shownMs_;
+                if (report_)
+                    if (auto* cancel = report_->findChild<QPushButton*>("cmdCancel"))
+                        cancel->click();
+            });
+        }
+        return false;
+    }
+
+  private:
+    double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+    QElapsedTimer clock_;
+    double createdMs_ = 0, shownMs_ = -1;
+    QPointer<FormInspectionRpt> report_;
+    bool painted_ = false;
+};
+
+// Presses the sphere dialog's OK; the report opens and is cancelled, the dialog comes back.
+double reportOpen(ReportWatch& watch, QWidget* sphere) {
+    watch.lastMs = -1;
+    sphere->findChild<QPushButton*>("cmdOK")->click();
+    if (watch.lastMs < 0) {
+        std::fprintf(stderr, "the report did not open\n");
+        std::exit(2);
+    }
+    QCoreApplication::processEvents();
+    return watch.lastMs;
+}
+
+// One instruction round trip of the agent, in microseconds: the mean of `count`.
+double roundTrip(const DispatchPtr& agent, int count) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) agent->call("InternalSendCommand", "DT 0", true);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e3 / count;
+}
+
+// The offscreen platform cannot restack windows and says so on every raise().
+void quietRaiseNotice(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (text != QLatin1String("This plugin does not support raise()"))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietRaiseNotice);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int trips = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
+
+    QTemporaryDir dir;
+    privateRegistry(dir);
+    RegisterQuorbelClasses();
+    ReportWatch watch;
+    int status = 0;
+    {
+        ReferenceHost host(std::make_shared<HostModel>(constructedSphere(dir)));
+        if (!host.startAgent("Quorbel.SphereAgent", "")) {
+            std::fprintf(stderr, "the sphere agent did not start\n");
+            return 2;
+        }
+        QPointer<QWidget> sphere = visibleWindow(QStringLiteral("FormConstructSphere"));
+        if (!sphere) {
+            std::fprintf(stderr, "the sphere agent showed no dialog\n");
+            return 2;
+        }
+        // The first report loads what every later one shares (graph library, fonts, styles).
+        // Its host traffic is counted: what the report asked of the host while it opened.
+        host.model()->calls.clear();
+        host.model()->posted.clear();
+        reportOpen(watch, sphere);
+        size_t instructions = 0;
+        for (const PostedInstruction& p : host.model()->posted)
+            if (p.text.rfind("DT ", 0) == 0 || p.text.rfind("FM ", 0) == 0)
+                ++instructions;
+        const size_t hostCalls = host.model()->calls.size();
+        roundTrip(host.agent(), trips);
+
+        std::printf(
+            "Report opening (creation to first paint) against one instruction round trip, "
+            "%d rounds, %d round trips each\n",
+            rounds, trips);
+        std::printf(
+            "host traffic of one report (opening and cancelling): %zu instructions, %zu host "
+            "calls in all\n",
+            instructions, hostCalls);
+        std::printf("%6s %10s %10s %10s %10s %14s %8s\n", "round", "report ms", "create", "prepare",
+                    "paint", "round trip us", "ratio");
+        std::vector<double> openMs, tripUs, createMs, prepareMs, paintMs;
+        for (int r = 1; r <= rounds && sphere; ++r) {
+            openMs.push_back(reportOpen(watch, sphere));
+            createMs.push_back(watch.createdMs);
+            prepareMs.push_back(watch.preparedMs);
+            paintMs.push_back(watch.paintedMs);
+            tripUs.push_back(roundTrip(host.agent(), trips));
+            host.model()->calls.clear();
+            host.model()->posted.clear();
+            std::printf("%6d %10.3f %10.3f %10.3f %10.3f %14.2f %8.1f\n", r, openMs.back(),
+                        createMs.back(), prepareMs.back(), paintMs.back(), tripUs.back(),
+                        openMs.back() * 1e3 / tripUs.back());
+        }
+        std::printf(
+            "median phases: create %.3f ms, prepare %.3f ms (%.0f round trips), paint %.3f ms\n",
+            median(createMs), median(prepareMs), median(prepareMs) * 1e3 / median(tripUs),
+            median(paintMs));
+        const double ratio = median(openMs) * 1e3 / median(tripUs);
+        std::printf(
+            "median: report %.3f ms, round trip %.2f us, ratio %.1f (target %.0f or less): %s\n",
+            median(openMs), median(tripUs), ratio, TargetRatio,
+            ratio <= TargetRatio ? "PASS" : "FAIL");
+        status = ratio <= TargetRatio ? 0 : 1;
+        host.callAgent("Terminate");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RegistryStore::reset();
+    return status;
+}
