@@ -31,6 +31,7 @@ const MemberTable<CommonData>& CommonData::table() {
          [](CommonData& c, auto a) {
              double value = refArg(a, 2).toDouble();
              c.reportCell(a) = value;
+             c.data().reportChanged();
              return Variant();
          }},
         {"s1", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().config.s1); }},
@@ -47,6 +48,10 @@ const MemberTable<CommonData>& CommonData::table() {
 
 Variant CommonData::invokeMember(std::string_view member, InvokeKind kind,
                                  std::span<Variant> args) {
+    // The report's graph preview reads DataAddress on every repaint, whose moments the window
+    // system chooses: left out of the call log, which stays the same from run to run.
+    if (kind == InvokeKind::PropertyGet && foldMemberName(member) == foldMemberName("DataAddress"))
+        return table().invoke(*this, member, kind, args);
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 

@@ -66,11 +66,14 @@ GeometryResult fitThrough(int16_t type, const std::vector<Feature>& inputs) {
     }
 }
 
-void fillActuals(const Feature& feature, double (&actuals)[18]) {
+std::bitset<18> fillActuals(const Feature& feature, double (&actuals)[18]) {
     const Geometry& g = feature.geometry;
     std::fill(std::begin(actuals), std::end(actuals), 0.0);
+    // Polar, X to Z, diameter, radius, angle or offset, form and direction.
+    std::bitset<18> defined(0b1'1110'0000'1111'1111);
     actuals[0] = std::hypot(g.position[0], g.position[1]);
-    actuals[1] = degrees(std::atan2(g.position[1], g.position[0]));
+    // A centre on the Z axis has no polar angle; the last bits of a fit must not invent one.
+    actuals[1] = actuals[0] < 1e-9 ? 0 : degrees(std::atan2(g.position[1], g.position[0]));
     for (int i = 0; i < 3; ++i) {
         actuals[2 + i] = g.position[i];    // X, Y, Z
         actuals[14 + i] = g.direction[i];  // I, J, K
@@ -78,16 +81,23 @@ void fillActuals(const Feature& feature, double (&actuals)[18]) {
     actuals[5] = g.diameter;
     actuals[6] = g.diameter / 2;
     actuals[7] = isCone(feature.type) ? g.coneAngle : g.offset;
-    if (isWidth(feature.type))
+    if (isWidth(feature.type)) {
         actuals[8] = g.width;
-    if (isRound(feature.type))
+        defined.set(8);
+    }
+    if (isRound(feature.type)) {
         actuals[12] = g.formError;
+        defined.set(12);
+    }
     actuals[13] = g.formError;
-    if (isEllipse(feature.type))
+    if (isEllipse(feature.type)) {
         actuals[17] = g.diameter2;
+        defined.set(17);
+    }
     for (double& v : actuals)
         if (!std::isfinite(v))
             v = 0;
+    return defined;
 }
 
 }  // namespace quorbel

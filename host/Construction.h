@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,7 +30,8 @@ GeometryResult fitThrough(int16_t type, const std::vector<Feature>& inputs);
 // radius and angle in the XY plane (0, 1), X, Y, Z (2 to 4), diameter and radius (5, 6), the
 // cone angle of a cone or else the offset (7), a width (8), the form error as roundness (12,
 // round features) and form (13), I, J, K (14 to 16), an ellipse's second diameter (17).
-// Values that are not finite are reported as 0, never as NaN.
-void fillActuals(const Feature& feature, double (&actuals)[18]);
+// Values that are not finite are reported as 0, never as NaN. Returns the rows the feature's
+// geometry defines for its type; the others are 0.
+std::bitset<18> fillActuals(const Feature& feature, double (&actuals)[18]);
 
 }  // namespace quorbel

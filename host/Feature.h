@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ReportTable.h"
+
 namespace quorbel {
 
 using Vector3 = std::array<double, 3>;
@@ -29,6 +31,7 @@ struct Feature {
     Geometry geometry;
     std::string identification;  // from "ID " after the feature was stored
     std::string reportFormat;    // from "RP " after the feature was stored
+    ReportTable report;          // its report data table, as the host last showed it
 };
 
 }  // namespace quorbel

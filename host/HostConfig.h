@@ -129,8 +129,8 @@ struct HostConfig {
     int32_t dataAddress = 0x10000;
 
     FeatureLibraryValues featureLibrary;
-    // Actual values (column 0, by DA index) that replace those computed for the next
-    // constructed features.
+    // Actual values (column 0, by DA index) of the next constructed features, for the rows
+    // their computed geometry does not define (all rows of a feature without geometry).
     std::map<int, double> constructedActuals;
 
     // Measuring.

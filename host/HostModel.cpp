@@ -45,6 +45,16 @@ HostModel::HostModel(HostConfig cfg)
       featureLibrary(config.featureLibrary),
       lastSequenceNumber(config.lastSequenceNumber) {}
 
+void HostModel::reportChanged() {
+    if (reportFeature.empty())
+        return;
+    for (Feature& f : features)
+        if (f.name == reportFeature) {
+            f.report = report;
+            return;
+        }
+}
+
 std::optional<Feature> HostModel::findFeature(std::string_view name) const {
     for (const Feature& f : features)
         if (f.name == name)

@@ -51,7 +51,11 @@ class HostModel {
 
     // Host data, initialised from the configuration and changed by the instructions.
     std::vector<Feature> features;  // newest first
+    // The report data table the host shows (common data `s`): that of the feature computed
+    // last. Every feature keeps its own table; this one is the pending feature's until "SF "
+    // stores it, then the stored feature's (reportFeature), whose copy follows each change.
     ReportTable report;
+    std::string reportFeature;
     FeatureLibraryValues featureLibrary;
     int16_t s0 = 0;
     std::string statusReason;  // why the last instruction was refused; empty on success
@@ -72,6 +76,9 @@ class HostModel {
 
     // The agent the host calls back. The host (ReferenceHost) owns it; the model only finds it.
     std::weak_ptr<Dispatch> agent;
+
+    // Copies the shown report table into the stored feature it belongs to, after a change.
+    void reportChanged();
 
     // A feature of the list, or a reference frame pseudo-feature (DP, XA, YA, ZA, XY, YZ, ZX).
     std::optional<Feature> findFeature(std::string_view name) const;

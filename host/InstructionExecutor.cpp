@@ -1,6 +1,7 @@
 #include "InstructionExecutor.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 #include "Construction.h"
@@ -231,8 +232,10 @@ int16_t InstructionExecutor::storeFeature(std::string_view args) {
             return hoststatus::NameInUse;  // never overwrite a feature the host already has
     Feature f = *model_.pending;
     f.name = name;
+    f.report = model_.report;
     model_.pending.reset();
     model_.addFeature(std::move(f));
+    model_.reportFeature = name;
     ++model_.lastSequenceNumber;
     return hoststatus::Ok;
 }
@@ -242,6 +245,7 @@ int16_t InstructionExecutor::computeDeviation(std::string_view args) {
     if (!parseIndex(trim(args), 0, ReportTable::Rows - 1, row))
         return hoststatus::BadArgument;
     model_.report.computeDeviation(row, model_.config.limitTolerancing);
+    model_.reportChanged();
     return hoststatus::Ok;
 }
 
@@ -261,6 +265,7 @@ int16_t InstructionExecutor::setReportValue(std::string_view args) {
         !parseIndex(parts[1], 0, ReportTable::Columns - 1, column) || !parseNumber(parts[2], value))
         return hoststatus::BadArgument;
     model_.report.at(row, column) = value;
+    model_.reportChanged();
     return hoststatus::Ok;
 }
 
@@ -336,14 +341,20 @@ int16_t InstructionExecutor::construct(int16_t type, const GeometryResult& resul
     Feature f;
     f.type = type;
     f.geometry = geometry;
+    // The new feature's table: true actuals from its geometry where it has one, the configured
+    // actuals for the rows it leaves undefined (or all of them without geometry).
     double actuals[ReportTable::Rows];
-    fillActuals(f, actuals);
+    std::bitset<ReportTable::Rows> defined = fillActuals(f, actuals);
+    if (!possible)
+        defined.reset();
     for (const auto& [row, value] : model_.config.constructedActuals)
-        if (row >= 0 && row < ReportTable::Rows)
+        if (row >= 0 && row < ReportTable::Rows && !defined.test(size_t(row)))
             actuals[row] = value;
     model_.report.clear();
     for (int row = 0; row < ReportTable::Rows; ++row)
         model_.report.at(row, ReportTable::Actual) = actuals[row];
+    f.report = model_.report;
+    model_.reportFeature.clear();
 
     FeatureLibraryValues& lib = model_.featureLibrary;
     lib.firstPosition = geometry.position;

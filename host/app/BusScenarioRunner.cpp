@@ -135,6 +135,8 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     auto model = std::make_shared<HostModel>(config);
     Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
     transcript.setProgramInformationFile(environment.programInformationFile());
+    transcript.recordHostState(environment.registryValues());
+    UseScenarioLocale(scenario);
 
     bus::BusHost busHost(QDBusConnection::sessionBus(), hostProgIds(config), agentProgIds());
     if (!busHost.isReady())

@@ -94,7 +94,8 @@ struct Step {
 
 class Tour {
   public:
-    explicit Tour(const QString& folder) : folder_(folder), window_(folder + "/settings.ini") {
+    Tour(const QString& folder, const std::string& programInformationFile)
+        : folder_(folder), window_(folder + "/settings.ini", programInformationFile) {
         window_.show();
         for (const Fit& fit : Fits) addConstruction(fit);
         addCircleOnCone();
@@ -159,6 +160,12 @@ class Tour {
                               QWidget* d = visible(fit.dialog);
                               picture(d, QString(fit.dialog) + "-chosen");
                               click(d->findChild<QWidget*>("cmdOK"));
+                          }});
+        steps_.push_back({[] { return visible("FormInspectionRpt") != nullptr; },
+                          [this, fit] {
+                              QWidget* report = visible("FormInspectionRpt");
+                              picture(report, QString("FormInspectionRpt-") + fit.agent);
+                              click(report->findChild<QWidget*>("cmdOK"));
                           }});
         steps_.push_back({[this] { return idle(); }, [this, fit] { check(fit); }});
     }
@@ -236,6 +243,12 @@ class Tour {
                  picture(d, "FormConstructCircle-radius");
                  click(d->findChild<QWidget*>("cmdOK"));
              }});
+        steps_.push_back({[] { return visible("FormInspectionRpt") != nullptr; },
+                          [this] {
+                              QWidget* report = visible("FormInspectionRpt");
+                              picture(report, "FormInspectionRpt-CircleAgent");
+                              click(report->findChild<QWidget*>("cmdOK"));
+                          }});
         steps_.push_back({[this] { return idle(); }, [this] { checkCircle(); }});
     }
 
@@ -352,9 +365,9 @@ class Tour {
 
 }  // namespace
 
-int RunDemoTour(const QString& folder) {
+int RunDemoTour(const QString& folder, const std::string& programInformationFile) {
     QDir().mkpath(folder);
-    Tour tour(folder);
+    Tour tour(folder, programInformationFile);
     return tour.run();
 }
 

@@ -17,9 +17,7 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "ScriptedReport.h"
 #include "automation/AutomationError.h"
-#include "construct/SubDialogs.h"
 #include "select/FeatureIcons.h"
 #include "select/modFeatureTypes.h"
 #include "services/modStringRes.h"
@@ -68,15 +66,6 @@ QString typeName(int16_t type) {
     return it == names.end() ? QString("Type %1").arg(type) : QString(it->second);
 }
 
-std::string namePrefix(const std::string& className) {
-    static const std::map<std::string, std::string> prefixes{
-        {"PointAgent", "PNT"},    {"LineAgent", "LIN"},    {"PlaneAgent", "PLN"},
-        {"CircleAgent", "CIR"},   {"EllipseAgent", "ELL"}, {"SphereAgent", "SPH"},
-        {"CylinderAgent", "CYL"}, {"ConeAgent", "CON"},    {"WidthAgent", "WID"}};
-    auto it = prefixes.find(className);
-    return it == prefixes.end() ? "F" : it->second;
-}
-
 QString number(double v, int decimals = 4) {
     return QString::number(v, 'f', decimals);
 }
@@ -102,8 +91,17 @@ QString buttonText(const AgentClass& c) {
 
 }  // namespace
 
-DemoWindow::DemoWindow(const QString& settingsFile)
-    : settingsFile_(settingsFile), model_(std::make_shared<HostModel>(part_.config())) {
+namespace {
+HostConfig withProgramFile(HostConfig config, std::string programInformationFile) {
+    config.programInformationFile = std::move(programInformationFile);
+    return config;
+}
+}  // namespace
+
+DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformationFile)
+    : settingsFile_(settingsFile),
+      model_(std::make_shared<HostModel>(
+          withProgramFile(part_.config(), std::move(programInformationFile)))) {
     setObjectName("DemoWindow");
     setWindowTitle("Quorbel reference host");
     host_ = std::make_unique<ReferenceHost>(model_);
@@ -121,7 +119,6 @@ DemoWindow::DemoWindow(const QString& settingsFile)
 
     watch_.setInterval(WatchMilliseconds);
     connect(&watch_, &QTimer::timeout, this, [this] { watchAgent(); });
-    installReportStandInIfNeeded();
     showFeatures();
     resize(1360, 660);
     const QSettings settings = settingsFile_.isEmpty()
@@ -139,7 +136,6 @@ DemoWindow::~DemoWindow() {
         } catch (const AutomationError&) {
         }
     }
-    SetInspectionReportFactory(nullptr);
 }
 
 void DemoWindow::closeEvent(QCloseEvent* event) {
@@ -235,31 +231,6 @@ QWidget* DemoWindow::buildOutputPanel() {
     tabs_->addTab(program_, "Part program");
     tabs_->addTab(log_, "Instruction log");
     return tabs_;
-}
-
-// Until the inspection report dialog exists, a stand-in names the new feature as the host
-// would propose it, and adds no report instructions.
-void DemoWindow::installReportStandInIfNeeded() {
-    try {
-        CreateInspectionReportDialog();
-        return;
-    } catch (const AutomationError&) {
-    }
-    reportStandIn_ = true;
-    SetInspectionReportFactory([this]() -> DispatchPtr {
-        ReportOutcome outcome;
-        outcome.name = nextFeatureName();
-        return std::make_shared<ScriptedReport>(outcome);
-    });
-}
-
-std::string DemoWindow::nextFeatureName() const {
-    const std::string prefix = running_ ? namePrefix(running_->className) : "F";
-    for (int n = 1;; ++n) {
-        std::string name = prefix + std::to_string(n);
-        if (!model_->findFeature(name))
-            return name;
-    }
 }
 
 void DemoWindow::showFeatures() {
@@ -414,10 +385,6 @@ void DemoWindow::finishConstruction() {
     } else {
         lines << "Nothing was handed over (cancelled, or the host reported an error).";
     }
-    if (reportStandIn_)
-        lines << ""
-              << "The inspection report dialog is not part of this build yet: a stand-in "
-                 "named the feature and added no report instructions.";
     output_->setPlainText(lines.join('\n'));
     tabs_->setCurrentWidget(output_);
     host_->releaseAgent();

@@ -28,7 +28,9 @@ namespace quorbel {
 // (the user's quorbel-host settings when none is).
 class DemoWindow : public QWidget {
   public:
-    explicit DemoWindow(const QString& settingsFile = {});
+    // The host reports programInformationFile as its program information file, where the
+    // report records sequence numbers and used names.
+    explicit DemoWindow(const QString& settingsFile = {}, std::string programInformationFile = {});
     ~DemoWindow() override;
 
     std::shared_ptr<HostModel> model() const { return model_; }
@@ -50,9 +52,7 @@ class DemoWindow : public QWidget {
     void showProgramAndLog();
     void showLastRefusal();
     void setButtonsEnabled(bool enabled);
-    void installReportStandInIfNeeded();
     void saveSize() const;
-    std::string nextFeatureName() const;
 
     QString settingsFile_;
     SamplePart part_;  // before the model, which starts from its measurement
@@ -77,7 +77,6 @@ class DemoWindow : public QWidget {
     size_t firstPosted_ = 0;
     size_t firstAccumulator_ = 0;
     size_t postsShown_ = 0;
-    bool reportStandIn_ = false;
 };
 
 }  // namespace quorbel

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "RegistrySnapshot.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 #include "services/modStringRes.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* RegistryVariable = "QUORBEL_REGISTRY";
 constexpr const char* Placeholder = "{temp}";
+// The default report settings of an installation, beside the string tables.
+constexpr const char* ReportDefaultsFile = "report-defaults.reg";
 
 std::string doubledSlashes(const std::string& path) {
     return ReplaceText(path, "/", "//");
@@ -52,6 +55,7 @@ void ScenarioEnvironment::setUpProgramFolder(const Scenario& scenario) {
     // The agent looks for help in its program folder first. The run's own program folder
     // holds only the string tables, so that the help files are exactly the scenario's.
     const QDir built(QString::fromStdString(GetProgramDirectory()));
+    installedProgramFolder_ = built.absolutePath().toStdString();
     QDir(dir_.path()).mkpath("program");
     QDir(dir_.path()).mkpath("install/Bin");
     for (const QString& table : built.entryList({"*.str"}, QDir::Files))
@@ -94,6 +98,9 @@ void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
             common.CreateKey("Common");
             common.SetString("InstallDirectory", install);
             common.SetString("DefaultLanguage", "1033");
+            // The report's defaults for the reference host's operator, without which the
+            // report does not open.
+            ImportRegFile(installedProgramFolder_ + "/" + ReportDefaultsFile);
         }
         for (const ScenarioRegistryValue& v : scenario.registry) {
             RegEntry key;
@@ -103,6 +110,15 @@ void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
     } catch (const std::exception& e) {
         throw ScenarioSetupError("registry", QString("cannot set up the registry store %1: %2")
                                                  .arg(QString::fromStdString(store), e.what()));
+    }
+}
+
+RegistryValues ScenarioEnvironment::registryValues() const {
+    try {
+        return ReadVendorValues();
+    } catch (const std::exception& e) {
+        throw ScenarioSetupError("registry",
+                                 QString("cannot read the registry store: %1").arg(e.what()));
     }
 }
 

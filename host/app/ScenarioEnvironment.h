@@ -4,14 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "RegistrySnapshot.h"
 #include "Scenario.h"
 
 namespace quorbel {
 
 // The private world of one scenario run, in a temporary folder: a registry store (unless the
-// scenario names one), a program folder with the string tables, an install folder whose Bin
-// holds the scenario's help files (the compiled ones the build made, where they exist), and
-// the host's program information file. The user's own registry store is never touched unless
+// scenario names one) prepared as an installation leaves it (the default language, the
+// install folder, the default report settings of report-defaults.reg from the program's
+// folder), a program folder with the string tables, an install folder whose Bin holds the
+// scenario's help files (the compiled ones the build made, where they exist), and the host's
+// program information file. The user's own registry store is never touched unless
 // the scenario asks for it. Everything is removed at the end.
 class ScenarioEnvironment {
   public:
@@ -28,6 +31,8 @@ class ScenarioEnvironment {
     const std::string& programInformationFile() const { return programInformationFile_; }
     // The text with the temporary folder (either way of writing it) replaced by "{temp}".
     std::string scrub(std::string text) const;
+    // Every value below the vendor root now. Throws ScenarioSetupError.
+    RegistryValues registryValues() const;
     // Removes the folder at once (for an exit that skips destructors).
     void removeNow();
 
@@ -40,6 +45,7 @@ class ScenarioEnvironment {
     std::string path_;
     std::optional<std::string> previousRegistry_;
     std::string programInformationFile_;
+    std::string installedProgramFolder_;  // where the program's own resources are
 };
 
 }  // namespace quorbel

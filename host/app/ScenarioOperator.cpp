@@ -47,6 +47,10 @@ QJsonObject stateOf(QWidget* w) {
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         s["text"] = e->text();
         s["locked"] = e->isReadOnly();
+        // A text in another colour than usual means something (a value out of tolerance).
+        const QColor color = e->palette().color(QPalette::Active, QPalette::Text);
+        if (color != QApplication::palette(e).color(QPalette::Active, QPalette::Text))
+            s["textColor"] = color.name();
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
         s["text"] = t->toPlainText();
         s["locked"] = t->isReadOnly();
@@ -323,7 +327,11 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
     }
 }
 
-// A combo box entry, a list row, a toolbar button or a tab, by text or by position.
+// A combo box entry, a list row, a toolbar button or a tab, by text or by position. A combo
+// box choice and a page switch never wait for the operator: they finish (with any host round
+// trips they cause) before the next action runs, so what that action sees does not depend on
+// how fast the host answers. A list row or a toolbar button may start a wait (measuring) that
+// the next actions act in.
 void ScenarioOperator::choose(const ScenarioAction& action, QWidget* w) {
     const QString what =
         action.row >= 0 ? QString("row %1").arg(action.row) : "'" + action.text + "'";
@@ -334,10 +342,10 @@ void ScenarioOperator::choose(const ScenarioAction& action, QWidget* w) {
         int row = action.row >= 0 ? action.row : combo->findText(action.text);
         if (row < 0 || row >= combo->count())
             throw missing();
-        started();
         combo->setCurrentIndex(row);
         emit combo->activated(row);
         emit combo->textActivated(combo->itemText(row));
+        started();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
         QModelIndex index;
         if (action.row >= 0) {
@@ -381,8 +389,8 @@ void ScenarioOperator::choose(const ScenarioAction& action, QWidget* w) {
                 tab = i;
         if (tab < 0 || tab >= bar->count())
             throw missing();
-        started();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+        started();
     } else {
         throw ActionFailure{action.path + ".control: '" + action.control +
                             "' is not a combo box, list, toolbar or tab strip"};

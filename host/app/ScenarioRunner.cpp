@@ -54,6 +54,7 @@ int RunScenario(const Scenario& scenario) {
     auto model = std::make_shared<HostModel>(config);
     Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
     transcript.setProgramInformationFile(environment.programInformationFile());
+    transcript.recordHostState(environment.registryValues());
 
     SetHelpEngine(std::make_shared<TranscriptHelpEngine>(transcript));
     struct RestoreHelpEngine {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <cmath>
 
 #include "automation/VariantArray.h"
 
@@ -92,6 +93,35 @@ QJsonArray Transcript::accumulators() const {
     return out;
 }
 
+QJsonValue Transcript::registryChanges() const {
+    try {
+        return RegistryChanges(*registryBefore_, ReadVendorValues());
+    } catch (const std::exception& e) {
+        return QString("the registry cannot be read: ") + e.what();
+    }
+}
+
+// The rows that hold anything, by DA index, rounded to six decimals so that the last bits of a
+// fit never show.
+QJsonObject Transcript::reportTable() const {
+    QJsonObject rows;
+    for (int row = 0; row < ReportTable::Rows; ++row) {
+        QJsonArray values;
+        bool any = false;
+        for (int column = 0; column < ReportTable::Columns; ++column) {
+            double v = std::round(model_->report.at(row, column) * 1e6) / 1e6;
+            any = any || v != 0;
+            values.append(v == 0 ? 0.0 : v);  // no -0
+        }
+        if (any)
+            rows[QString::number(row)] = values;
+    }
+    return QJsonObject{{"feature", model_->reportFeature.empty()
+                                       ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(QString::fromStdString(model_->reportFeature))},
+                       {"rows", rows}};
+}
+
 // A text file as its lines and how they end; null when it does not exist.
 QJsonValue Transcript::fileLines(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -158,6 +188,10 @@ QByteArray Transcript::render() const {
         t["agentTerminated"] = *agentTerminated_;
     if (openAtEnd_)
         t["openAtEnd"] = *openAtEnd_;
+    if (registryBefore_) {
+        t["registryChanges"] = registryChanges();
+        t["reportTable"] = reportTable();
+    }
     if (!error_.isEmpty())
         t["error"] = error_;
     return QJsonDocument(scrubbed(t).toObject()).toJson(QJsonDocument::Indented);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostModel.h"
+#include "RegistrySnapshot.h"
 
 namespace quorbel {
 
@@ -39,6 +40,12 @@ class Transcript {
         openAtEnd_ = QJsonArray::fromStringList(dialogs);
     }
     void setError(const QString& error) { error_ = error; }
+    // The host's side of a run records the host's state at the end: the registry values the
+    // run changed against this reading (taken before the agent starts) and the host's report
+    // data table.
+    void recordHostState(RegistryValues registryBefore) {
+        registryBefore_ = std::move(registryBefore);
+    }
 
     // The whole transcript as indented JSON.
     QByteArray render() const;
@@ -47,6 +54,8 @@ class Transcript {
     QJsonArray calls() const;
     QJsonArray posted() const;  // "text  S0=status", one a line
     QJsonArray accumulators() const;
+    QJsonValue registryChanges() const;
+    QJsonObject reportTable() const;
     static QJsonValue fileLines(const std::string& path);
     QJsonValue scrubbed(const QJsonValue& value) const;
 
@@ -64,6 +73,7 @@ class Transcript {
     std::optional<bool> agentTerminated_;
     std::optional<QJsonArray> openAtEnd_;
     QString error_;
+    std::optional<RegistryValues> registryBefore_;
 };
 
 // An automation value as JSON: numbers and Booleans as such, texts as texts, anything else as

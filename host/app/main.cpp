@@ -92,6 +92,8 @@ int runDemo(const QString& tourFolder, bool overBus) {
         settings.helpFiles.clear();
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
         settings.registryStore = store;
+    // The report records sequence numbers and used names in the program information file.
+    settings.programInformationFile = "";
     ScenarioEnvironment environment(settings);
     std::unique_ptr<bus::BusHost> busHost;
     if (overBus)
@@ -99,8 +101,8 @@ int runDemo(const QString& tourFolder, bool overBus) {
     else
         RegisterQuorbelClasses();
     if (!tourFolder.isEmpty())
-        return RunDemoTour(tourFolder);
-    DemoWindow window;
+        return RunDemoTour(tourFolder, environment.programInformationFile());
+    DemoWindow window({}, environment.programInformationFile());
     window.show();
     return QApplication::exec();
 }

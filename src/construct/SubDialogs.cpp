@@ -2,6 +2,7 @@
 
 #include "automation/AutomationError.h"
 #include "forms/FormAdaptor.h"
+#include "report/FormInspectionRpt.h"
 #include "select/FormSelectFeature.h"
 
 namespace quorbel {
@@ -38,6 +39,8 @@ DispatchPtr CreateSelectFeatureDialog() {
     return create(selectFeatureFactory(), "FormSelectFeature");
 }
 DispatchPtr CreateInspectionReportDialog() {
+    if (!inspectionReportFactory())
+        return MakeAutomatedForm<FormInspectionRpt>();  // the system's own report by default
     return create(inspectionReportFactory(), "FormInspectionRpt");
 }
 

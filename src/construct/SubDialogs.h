@@ -16,8 +16,7 @@ void SetInspectionReportFactory(SubDialogFactory factory);
 // Whether a factory replaces either sub-dialog (tests and scenarios install one).
 bool SubDialogFactoriesInstalled();
 
-// Creates the dialog: the installed factory's, else the system's own selection dialog; a
-// report without a factory raises 429.
+// Creates the dialog: the installed factory's, else the system's own dialog.
 DispatchPtr CreateSelectFeatureDialog();
 DispatchPtr CreateInspectionReportDialog();
 

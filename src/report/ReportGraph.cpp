@@ -1,5 +1,6 @@
 #include "report/ReportGraph.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 
@@ -19,8 +20,12 @@ LodraneDrawFunction ReportGraph::routine() {
     static LodraneDrawFunction function = nullptr;
     if (function)
         return function;
-    QString local = QDir(QString::fromStdString(GetProgramDirectory())).filePath("libLodrane.so");
-    for (const QString& name : {local, QString("Lodrane")}) {
+    // The program folder first (which tests and scenario runs may point elsewhere), then the
+    // folder of the running program, then the normal library search.
+    const QString file = "libLodrane.so";
+    const QString local = QDir(QString::fromStdString(GetProgramDirectory())).filePath(file);
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    for (const QString& name : {local, beside, QString("Lodrane")}) {
         QLibrary library(name);
         if (library.load()) {
             function = reinterpret_cast<LodraneDrawFunction>(library.resolve("LodraneDraw"));

@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -19,6 +21,7 @@
 #include "DemoTour.h"
 #include "DemoWindow.h"
 #include "OperatorScript.h"
+#include "RegistrySnapshot.h"
 #include "SamplePart.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
@@ -28,6 +31,19 @@
 using namespace quorbel;
 
 namespace {
+
+// What the demo's installation holds besides the agent's own settings: the report defaults
+// and a program information file.
+struct DemoInstallation {
+    DemoInstallation() {
+        ImportRegFile(GetProgramDirectory() + "/report-defaults.reg");
+        QFile(QString::fromStdString(programFile())).open(QIODevice::WriteOnly);
+    }
+    std::string programFile() const { return folder.filePath("program.ini").toStdString(); }
+
+    test::AgentTestEnvironment environment;
+    QTemporaryDir folder;
+};
 
 QWidget* visibleWindow(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -62,9 +78,10 @@ class DemoTest : public ::testing::Test {
         return dialog;
     }
 
-    test::AgentTestEnvironment environment;
+    DemoInstallation installation;
+    test::AgentTestEnvironment& environment = installation.environment;
     QTemporaryDir settings;
-    DemoWindow window{settings.filePath("demo.ini")};
+    DemoWindow window{settings.filePath("demo.ini"), installation.programFile()};
 };
 
 }  // namespace
@@ -75,7 +92,16 @@ TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
     construct("SphereAgent");
     QWidget* dialog = waitForDialog("FormConstructSphere");
     ASSERT_NE(dialog, nullptr);
+    // The report proposes the next default name; the operator names the sphere instead.
+    OperatorScript script;
+    script.expect("FormInspectionRpt")
+        .run([](QWidget* report) {
+            EXPECT_EQ(report->findChild<QLineEdit*>("txtFeatureName")->text(), "_SPHR1");
+        })
+        .setText("txtFeatureName", "SPH2")
+        .click("cmdOK");
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    script.finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("handed over"); }))
         << output().toStdString();
 
@@ -222,10 +248,10 @@ TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
 }
 
 TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
-    test::AgentTestEnvironment environment;
+    DemoInstallation installation;
     RegisterQuorbelClasses();
     QTemporaryDir dir;
-    ASSERT_EQ(RunDemoTour(dir.path()), 0);
+    ASSERT_EQ(RunDemoTour(dir.path(), installation.programFile()), 0);
     QFile file(dir.filePath("transcript.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject transcript = QJsonDocument::fromJson(file.readAll()).object();
@@ -241,10 +267,12 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     EXPECT_TRUE(refusalLogged);
     const QJsonArray program = transcript["partProgram"].toArray();
     ASSERT_EQ(program.size(), 5);
-    EXPECT_TRUE(program[4].toArray()[2].toString().startsWith("KK R,6,CON"))
+    EXPECT_TRUE(QRegularExpression("^KK R,6,_?CONE\\d+$")
+                    .match(program[4].toArray()[2].toString())
+                    .hasMatch())
         << QJsonDocument(program[4].toArray()).toJson().toStdString();
     const QStringList pictures = QDir(dir.path()).entryList({"*.png"});
-    for (const char* name :
-         {"FormConstructCone", "FormConstructCircle", "FormSelectFeature", "DemoWindow"})
+    for (const char* name : {"FormConstructCone", "FormConstructCircle", "FormSelectFeature",
+                             "FormInspectionRpt", "DemoWindow"})
         EXPECT_FALSE(pictures.filter(name).isEmpty()) << name;
 }
