@@ -4,6 +4,11 @@
 // one-way D-Bus message to the host and a raw one-way message back that wakes a local event
 // loop. Target: the bridge within 1.3 times the baseline (median of the rounds).
 //
+// The instruction is four D-Bus messages (CommandPost and its reply, CommandComplete and its
+// reply: each call is answered, so that an error reaches its caller), the baseline two. The
+// last column compares the cost of one message: the instruction's quarter against the
+// baseline's half; near 1 means the bridge adds nothing but its messages.
+//
 //   BusRoundTripBench [rounds] [instructions per round]     (default 5, 2000)
 //
 // The bench starts a private dbus-daemon, plays the host itself and runs the agent in a second
@@ -153,15 +158,16 @@ int agentSide(const QString& hostName, int rounds, int count) {
 
     rawRound();  // warm-up
     bridgeRound();
-    std::printf("%6s %14s %14s %16s %8s\n", "round", "raw pair us", "one call us", "instruction us",
-                "ratio");
+    std::printf("%6s %14s %14s %16s %8s %10s\n", "round", "raw pair us", "one call us",
+                "instruction us", "ratio", "per msg");
     std::vector<double> ratios;
     for (int r = 1; r <= rounds; ++r) {
         const double base = rawRound();
         const double call = callRound();
         const double ours = bridgeRound();
         ratios.push_back(ours / base);
-        std::printf("%6d %14.1f %14.1f %16.1f %8.2f\n", r, base, call, ours, ours / base);
+        std::printf("%6d %14.1f %14.1f %16.1f %8.2f %10.2f\n", r, base, call, ours, ours / base,
+                    (ours / 4) / (base / 2));
     }
     const double m = median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,

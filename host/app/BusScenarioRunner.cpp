@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -185,7 +186,14 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
         if (DispatchPtr agent = host->agent())
             transcript.setCadPathFile(side->call("Attach", agent).toString());
     };
-    half->callAgent = [&](const std::string& member) { callAgentUnattended(*model, member); };
+    // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each host action that long before it goes to the
+    // agent, as a loaded machine might: the transcript must not change (the tests use it).
+    const int hostCallDelayMs = qEnvironmentVariableIntValue("QUORBEL_BUS_HOST_CALL_DELAY_MS");
+    half->callAgent = [&, hostCallDelayMs](const std::string& member) {
+        if (hostCallDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(hostCallDelayMs));
+        callAgentUnattended(*model, member);
+    };
     half->finished = [] {
         QTimer::singleShot(0, [] { QCoreApplication::exit(scenarioexit::Done); });
     };

@@ -178,6 +178,13 @@ void ScenarioOperator::tick() {
     }
 }
 
+void ScenarioOperator::hostCallArrived() {
+    if (!awaitingHostCall_)
+        return;
+    awaitingHostCall_ = false;
+    started();
+}
+
 // A modal dialog that no action answers may still be closed by the program or the host (a
 // Terminate); only one that stays open for the settle time is an error.
 bool ScenarioOperator::stuckOn(QWidget* modal) {
@@ -309,8 +316,14 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
             inspect(action, dialog);
             break;
         case K::Host:
-            started();
+            // The next action may run nested in this call only once the agent has it: a call
+            // still on its way would let that action see (and count) the agent before it.
+            if (hostCallsArriveLater_)
+                awaitingHostCall_ = true;
+            else
+                started();
             callAgentUnattended(*model_, action.member);
+            awaitingHostCall_ = false;
             break;
         case K::Wait:
             waitUntil_ = clock_.elapsed() + action.waitMs;

@@ -36,6 +36,13 @@ class ScenarioOperator : public QObject {
     // What the run waits for now, for the watchdog's message.
     QString waitingFor() const;
 
+    // A host action made through another process (the operator's side of a run over the bus)
+    // reaches the agent only after a trip through the host; later actions wait until it has
+    // arrived, which the side that sees it arrive reports with hostCallArrived(). In one process
+    // the call arrives as it is made.
+    void setHostCallsArriveLater(bool later) { hostCallsArriveLater_ = later; }
+    void hostCallArrived();
+
   private:
     void tick();
     void dispatch(int index, QWidget* dialog);
@@ -57,6 +64,8 @@ class ScenarioOperator : public QObject {
     QTimer poll_;
     size_t next_ = 0;
     bool lastStarted_ = false;
+    bool hostCallsArriveLater_ = false;
+    bool awaitingHostCall_ = false;
     int running_ = 0;
     bool failed_ = false;
     QElapsedTimer clock_;

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -42,15 +44,24 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
     return "no difference";
 }
 
-class ExampleOverBus : public ::testing::TestWithParam<std::string> {};
+// Every example whose operator has the host call its agent while the run goes on.
+std::vector<std::string> examplesWithHostActions() {
+    std::vector<std::string> names;
+    for (const std::string& name : exampleNames()) {
+        QFile file(examplesDir() + "/" + QString::fromStdString(name) + ".json");
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonArray actions = QJsonDocument::fromJson(file.readAll())["actions"].toArray();
+        if (std::any_of(actions.begin(), actions.end(),
+                        [](const QJsonValue& a) { return a.toObject().contains("host"); }))
+            names.push_back(name);
+    }
+    return names;
+}
 
-}  // namespace
-
-// The host runs in quorbel-host, the agent in the quorbel-server that a private bus starts:
-// the transcript, the operator's actions and dialogs included, is the one of a run in one
-// process.
-TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
-    const QString name = QString::fromStdString(GetParam());
+// Runs the example in quorbel-host --bus, the agent in the quorbel-server a private bus starts,
+// and requires the transcript of a run in one process.
+void expectSameTranscriptOverBus(const QString& name, const QProcessEnvironment& extra = {}) {
     QFile expectedFile(examplesDir() + "/" + name + ".expected.json");
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
     const QByteArray expected = expectedFile.readAll();
@@ -58,7 +69,9 @@ TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QProcess host;
-    host.setProcessEnvironment(bus.environment());
+    QProcessEnvironment environment = bus.environment();
+    environment.insert(extra);
+    host.setProcessEnvironment(environment);
     host.start(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/quorbel-host",
                {"--bus", "--scenario", examplesDir() + "/" + name + ".json"});
     ASSERT_TRUE(host.waitForFinished(90000)) << "quorbel-host --bus did not end";
@@ -75,9 +88,32 @@ TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
     EXPECT_TRUE(actual == expected) << firstDifference(expected, actual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class ExampleOverBus : public ::testing::TestWithParam<std::string> {};
+class ExampleWithSlowHostCalls : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// The transcript, the operator's actions and dialogs included, is the one of a run in one
+// process.
+TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()));
+}
+
+// A host action takes a trip through the host's process before it reaches the agent; on a
+// slow or loaded machine that trip is long, and the operator's next action must still come
+// after the agent has the call, as in one process (the operator polls every 10 ms).
+TEST_P(ExampleWithSlowHostCalls, givesTheSameTranscriptAsInProcess) {
+    QProcessEnvironment slow;
+    slow.insert("QUORBEL_BUS_HOST_CALL_DELAY_MS", "60");
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), slow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls,
+                         ::testing::ValuesIn(examplesWithHostActions()), testName);
