@@ -156,7 +156,12 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     QString sidePath;
     CallPlaces places;
     bus::BusBridge& bridge = busHost.bridge();
-    bridge.onInvoke = [&](const QString& path, bool incoming) {
+    // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each call the host serves that long, as a loaded
+    // machine might: the transcript must not change (the tests use it).
+    const int hostCallDelayMs = qEnvironmentVariableIntValue("QUORBEL_BUS_HOST_CALL_DELAY_MS");
+    bridge.onInvoke = [&, hostCallDelayMs](const QString& path, bool incoming) {
+        if (incoming && hostCallDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(hostCallDelayMs));
         if (path.startsWith(bus::ClassesPath) ||
             path == (incoming ? bridge.pathOf(half.get()) : sidePath))
             return;
@@ -186,14 +191,7 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
         if (DispatchPtr agent = host->agent())
             transcript.setCadPathFile(side->call("Attach", agent).toString());
     };
-    // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each host action that long before it goes to the
-    // agent, as a loaded machine might: the transcript must not change (the tests use it).
-    const int hostCallDelayMs = qEnvironmentVariableIntValue("QUORBEL_BUS_HOST_CALL_DELAY_MS");
-    half->callAgent = [&, hostCallDelayMs](const std::string& member) {
-        if (hostCallDelayMs > 0)
-            QThread::msleep(static_cast<unsigned long>(hostCallDelayMs));
-        callAgentUnattended(*model, member);
-    };
+    half->callAgent = [&](const std::string& member) { callAgentUnattended(*model, member); };
     half->finished = [] {
         QTimer::singleShot(0, [] { QCoreApplication::exit(scenarioexit::Done); });
     };

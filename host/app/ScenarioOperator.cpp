@@ -134,7 +134,7 @@ QString ScenarioOperator::waitingFor() const {
 }
 
 void ScenarioOperator::tick() {
-    if (failed_ || !lastStarted_ || clock_.elapsed() < waitUntil_)
+    if (failed_ || !lastStarted_ || clock_.elapsed() < waitUntil_ || (mayAct && !mayAct()))
         return;
     QWidget* modal = monitor_.topModal();
     if (next_ < actions_.size()) {
@@ -178,11 +178,17 @@ void ScenarioOperator::tick() {
     }
 }
 
-void ScenarioOperator::hostCallArrived() {
-    if (!awaitingHostCall_)
-        return;
-    awaitingHostCall_ = false;
-    started();
+// The step runs from the event loop, once the operator may act there: a call that began
+// between the poll and this step holds it back until it has ended.
+void ScenarioOperator::runWhenAllowed(std::function<void()> step) {
+    QTimer::singleShot(0, this, [this, step = std::move(step)]() mutable {
+        if (!mayAct || mayAct()) {
+            step();
+            return;
+        }
+        QTimer::singleShot(
+            1, this, [this, step = std::move(step)]() mutable { runWhenAllowed(std::move(step)); });
+    });
 }
 
 // A modal dialog that no action answers may still be closed by the program or the host (a
@@ -200,7 +206,7 @@ void ScenarioOperator::dispatch(int index, QWidget* dialog) {
     lastStarted_ = false;
     ++running_;
     QPointer<QWidget> target(dialog);
-    QTimer::singleShot(0, this, [this, index, target, hadDialog = dialog != nullptr] {
+    runWhenAllowed([this, index, target, hadDialog = dialog != nullptr] {
         const ScenarioAction& action = actions_[static_cast<size_t>(index)];
         try {
             if (hadDialog && (!target || !target->isVisible()))
@@ -316,14 +322,8 @@ void ScenarioOperator::perform(const ScenarioAction& action, QWidget* dialog) {
             inspect(action, dialog);
             break;
         case K::Host:
-            // The next action may run nested in this call only once the agent has it: a call
-            // still on its way would let that action see (and count) the agent before it.
-            if (hostCallsArriveLater_)
-                awaitingHostCall_ = true;
-            else
-                started();
+            started();
             callAgentUnattended(*model_, action.member);
-            awaitingHostCall_ = false;
             break;
         case K::Wait:
             waitUntil_ = clock_.elapsed() + action.waitMs;

@@ -32,20 +32,18 @@ class ScenarioOperator : public QObject {
 
     std::function<void()> onFinished;
     std::function<void(const QString& error)> onFailed;
+    // Whether the operator may act from the event loop running now (unset: always). Over the
+    // bus the agent's calls to the host wait in event loops that one process does not have;
+    // no action may run inside those, or it would come before the call's end.
+    std::function<bool()> mayAct;
 
     // What the run waits for now, for the watchdog's message.
     QString waitingFor() const;
 
-    // A host action made through another process (the operator's side of a run over the bus)
-    // reaches the agent only after a trip through the host; later actions wait until it has
-    // arrived, which the side that sees it arrive reports with hostCallArrived(). In one process
-    // the call arrives as it is made.
-    void setHostCallsArriveLater(bool later) { hostCallsArriveLater_ = later; }
-    void hostCallArrived();
-
   private:
     void tick();
     void dispatch(int index, QWidget* dialog);
+    void runWhenAllowed(std::function<void()> step);
     void perform(const ScenarioAction& action, QWidget* dialog);
     void choose(const ScenarioAction& action, QWidget* control);
     void inspect(const ScenarioAction& action, QWidget* dialog);
@@ -64,8 +62,6 @@ class ScenarioOperator : public QObject {
     QTimer poll_;
     size_t next_ = 0;
     bool lastStarted_ = false;
-    bool hostCallsArriveLater_ = false;
-    bool awaitingHostCall_ = false;
     int running_ = 0;
     bool failed_ = false;
     QElapsedTimer clock_;

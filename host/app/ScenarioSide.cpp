@@ -89,7 +89,7 @@ void ScenarioSide::start(const std::string& file, DispatchPtr host) {
     SetHelpEngine(std::make_shared<TranscriptHelpEngine>(*transcript_));
     monitor_ = std::make_unique<DialogMonitor>(*transcript_);
     player_ = std::make_unique<ScenarioOperator>(*scenario_, *monitor_, *transcript_, hostCalls_);
-    player_->setHostCallsArriveLater(true);
+    player_->mayAct = [this] { return !bridge_.isAwaitingReply(); };
     player_->onFailed = [this](const QString& error) {
         IgnoringErrors([&] { host_->call("Failed", error.toStdString()); });
     };
@@ -110,9 +110,6 @@ void ScenarioSide::countCall(const QString& path, bool incoming) {
     if (incoming ? path == bridge_.pathOf(this) : path == hostPath_)
         return;
     counted_->calls.emplace_back();
-    // A call from the host to the agent: the host action being made, if one is, has arrived.
-    if (incoming && player_)
-        player_->hostCallArrived();
 }
 
 void publishScenarioSide(bus::BusBridge& bridge) {

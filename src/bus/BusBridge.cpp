@@ -192,7 +192,9 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
             if (peer == service)
                 loop.quit();
         });
+        levels_.push_back(Level::Awaiting);
         loop.exec();
+        levels_.pop_back();
     }
     if (!pending.isFinished())
         throw peerGoneError(service);
@@ -286,6 +288,11 @@ void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& obj
         std::vector<Variant> args = fromBusList(in[2], mapper);
         if (onInvoke)
             onInvoke(message.path(), true);
+        levels_.push_back(Level::Serving);
+        struct Served {
+            std::vector<Level>& levels;
+            ~Served() { levels.pop_back(); }
+        } served{levels_};
         Variant result = object->invoke(member, InvokeKind(kind), args);
         QVariant wireResult = toBus(result, mapper);
         if (isClass && result.hasObject()) {

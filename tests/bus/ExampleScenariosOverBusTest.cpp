@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -44,24 +43,10 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
     return "no difference";
 }
 
-// Every example whose operator has the host call its agent while the run goes on.
-std::vector<std::string> examplesWithHostActions() {
-    std::vector<std::string> names;
-    for (const std::string& name : exampleNames()) {
-        QFile file(examplesDir() + "/" + QString::fromStdString(name) + ".json");
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonArray actions = QJsonDocument::fromJson(file.readAll())["actions"].toArray();
-        if (std::any_of(actions.begin(), actions.end(),
-                        [](const QJsonValue& a) { return a.toObject().contains("host"); }))
-            names.push_back(name);
-    }
-    return names;
-}
-
 // Runs the example in quorbel-host --bus, the agent in the quorbel-server a private bus starts,
 // and requires the transcript of a run in one process.
-void expectSameTranscriptOverBus(const QString& name, const QProcessEnvironment& extra = {}) {
+void expectSameTranscriptOverBus(const QString& name, const QString& kind,
+                                 const QProcessEnvironment& extra = {}) {
     QFile expectedFile(examplesDir() + "/" + name + ".expected.json");
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
     const QByteArray expected = expectedFile.readAll();
@@ -81,7 +66,7 @@ void expectSameTranscriptOverBus(const QString& name, const QProcessEnvironment&
     if (actual != expected) {
         QDir().mkpath(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/scenarios");
         QFile keep(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/scenarios/" + name +
-                   ".bus.actual.json");
+                   "." + kind + ".actual.json");
         if (keep.open(QIODevice::WriteOnly))
             keep.write(actual);
     }
@@ -102,18 +87,19 @@ class ExampleWithSlowHostCalls : public ::testing::TestWithParam<std::string> {}
 // The transcript, the operator's actions and dialogs included, is the one of a run in one
 // process.
 TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
-    expectSameTranscriptOverBus(QString::fromStdString(GetParam()));
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus");
 }
 
-// A host action takes a trip through the host's process before it reaches the agent; on a
-// slow or loaded machine that trip is long, and the operator's next action must still come
-// after the agent has the call, as in one process (the operator polls every 10 ms).
+// The same with a host slow to answer, as on a loaded machine: every call the host serves takes
+// 25 ms more, longer than the operator's poll (10 ms). The agent's calls to the host and the
+// host actions wait for their answers in event loops that one process does not have; no
+// operator action may run inside them, or it would come before the call's end.
 TEST_P(ExampleWithSlowHostCalls, givesTheSameTranscriptAsInProcess) {
     QProcessEnvironment slow;
-    slow.insert("QUORBEL_BUS_HOST_CALL_DELAY_MS", "60");
-    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), slow);
+    slow.insert("QUORBEL_BUS_HOST_CALL_DELAY_MS", "25");
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus-slow-host", slow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()), testName);
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls,
-                         ::testing::ValuesIn(examplesWithHostActions()), testName);
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls, ::testing::ValuesIn(exampleNames()),
+                         testName);
