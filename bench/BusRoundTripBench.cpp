@@ -183,10 +183,11 @@ int agentSide(const QString& hostName, int rounds, int count) {
     oneWayAgent->call("Initialize", host->get("OneWayContext"), "");
     host->call("AttachOneWay", DispatchPtr(oneWayAgent));
 
-    auto rawRound = [&] {
+    // Each function runs n of its exchanges and gives the time they took, in microseconds.
+    auto rawPairs = [&](int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < n; ++i) {
             QEventLoop loop;
             raw.waiting = &loop;
             connection.send(
@@ -194,40 +195,49 @@ int agentSide(const QString& hostName, int rounds, int count) {
             loop.exec();
             raw.waiting = nullptr;
         }
-        return clock.nsecsElapsed() / 1e3 / count;
+        return clock.nsecsElapsed() / 1e3;
     };
-    auto instructionRound = [&](ConstructionAgent& through) {
+    auto instructions = [&](ConstructionAgent& through, int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < n; ++i)
             if (!through.call("InternalSendCommand", "CB INTERNAL").toBool())
                 std::fprintf(stderr, "an instruction was not completed\n");
-        return clock.nsecsElapsed() / 1e3 / count;
+        return clock.nsecsElapsed() / 1e3;
     };
-    auto bridgeRound = [&] { return instructionRound(*agent); };
-
     // One plain call and its reply through the bridge, for the reader: an instruction takes two
     // such exchanges (CommandPost and CommandComplete, each answered so errors can travel back).
     DispatchPtr context = host->get("Context").toObject();
-    auto callRound = [&] {
+    auto calls = [&](int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i) context->get("Language");
-        return clock.nsecsElapsed() / 1e3 / count;
+        for (int i = 0; i < n; ++i) context->get("Language");
+        return clock.nsecsElapsed() / 1e3;
     };
 
-    rawRound();  // warm-up
-    bridgeRound();
-    instructionRound(*oneWayAgent);
+    // The kinds take turns in small blocks, so that the load of the machine, which changes
+    // from one moment to the next, weighs on each kind alike.
+    constexpr int Block = 50;
+    rawPairs(Block);  // warm-up
+    instructions(*agent, Block);
+    instructions(*oneWayAgent, Block);
     std::printf("%6s %12s %12s %15s %7s %8s %15s %7s\n", "round", "raw pair us", "one call us",
                 "instruction us", "ratio", "per msg", "one-way cc us", "ratio");
     std::vector<double> ratios;
     std::vector<double> oneWayRatios;
     for (int r = 1; r <= rounds; ++r) {
-        const double base = rawRound();
-        const double call = callRound();
-        const double ours = bridgeRound();
-        const double oneWay = instructionRound(*oneWayAgent);
+        double base = 0, call = 0, ours = 0, oneWay = 0;
+        int done = 0;
+        for (; done < count; done += Block) {
+            base += rawPairs(Block);
+            call += calls(Block);
+            ours += instructions(*agent, Block);
+            oneWay += instructions(*oneWayAgent, Block);
+        }
+        base /= done;
+        call /= done;
+        ours /= done;
+        oneWay /= done;
         ratios.push_back(ours / base);
         oneWayRatios.push_back(oneWay / base);
         std::printf("%6d %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, call, ours,
