@@ -7,7 +7,9 @@
 // The instruction is four D-Bus messages (CommandPost and its reply, CommandComplete and its
 // reply: each call is answered, so that an error reaches its caller), the baseline two. The
 // last column compares the cost of one message: the instruction's quarter against the
-// baseline's half; near 1 means the bridge adds nothing but its messages. The last two show an
+// baseline's half; near 1 would mean the bridge adds nothing but its messages. "raw call" is a
+// bare method call answered with an empty reply, awaited as the bridge awaits its calls: what an
+// answered call costs before the bridge adds anything. The last two show an
 // instruction whose host completes it one-way (it needs no answer): three messages.
 //
 //   BusRoundTripBench [rounds] [instructions per round]     (default 5, 2000)
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -133,7 +136,9 @@ class RawEnd : public QDBusVirtualObject {
     explicit RawEnd(QDBusConnection connection) : connection_(std::move(connection)) {}
     QEventLoop* waiting = nullptr;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.member() == QLatin1String("Post")) {
+        if (message.member() == QLatin1String("Call")) {
+            connection_.send(message.createReply());
+        } else if (message.member() == QLatin1String("Post")) {
             connection_.send(QDBusMessage::createMethodCall(message.service(), RawPath,
                                                             RawInterface, "Complete"));
         } else if (message.member() == QLatin1String("Complete") && waiting) {
@@ -197,6 +202,22 @@ int agentSide(const QString& hostName, int rounds, int count) {
         }
         return clock.nsecsElapsed() / 1e3;
     };
+    // A raw method call answered with an empty reply, awaited as the bridge awaits its calls:
+    // what any answered call costs with these tools, before the bridge adds anything.
+    auto rawCalls = [&](int n) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < n; ++i) {
+            QDBusPendingCall pending = connection.asyncCall(
+                QDBusMessage::createMethodCall(hostName, RawPath, RawInterface, "Call"));
+            QDBusPendingCallWatcher watcher(pending);
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
+        }
+        return clock.nsecsElapsed() / 1e3;
+    };
     auto instructions = [&](ConstructionAgent& through, int n) {
         QElapsedTimer clock;
         clock.start();
@@ -221,27 +242,29 @@ int agentSide(const QString& hostName, int rounds, int count) {
     rawPairs(Block);  // warm-up
     instructions(*agent, Block);
     instructions(*oneWayAgent, Block);
-    std::printf("%6s %12s %12s %15s %7s %8s %15s %7s\n", "round", "raw pair us", "one call us",
-                "instruction us", "ratio", "per msg", "one-way cc us", "ratio");
+    std::printf("%6s %12s %12s %12s %15s %7s %8s %15s %7s\n", "round", "raw pair us", "raw call us",
+                "one call us", "instruction us", "ratio", "per msg", "one-way cc us", "ratio");
     std::vector<double> ratios;
     std::vector<double> oneWayRatios;
     for (int r = 1; r <= rounds; ++r) {
-        double base = 0, call = 0, ours = 0, oneWay = 0;
+        double base = 0, rawCall = 0, call = 0, ours = 0, oneWay = 0;
         int done = 0;
         for (; done < count; done += Block) {
             base += rawPairs(Block);
+            rawCall += rawCalls(Block);
             call += calls(Block);
             ours += instructions(*agent, Block);
             oneWay += instructions(*oneWayAgent, Block);
         }
         base /= done;
+        rawCall /= done;
         call /= done;
         ours /= done;
         oneWay /= done;
         ratios.push_back(ours / base);
         oneWayRatios.push_back(oneWay / base);
-        std::printf("%6d %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, call, ours,
-                    ours / base, (ours / 4) / (base / 2), oneWay, oneWay / base);
+        std::printf("%6d %12.1f %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, rawCall,
+                    call, ours, ours / base, (ours / 4) / (base / 2), oneWay, oneWay / base);
     }
     const double m = median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
