@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QThread>
 #include <climits>
 
 #include "automation/AutomationError.h"
@@ -192,9 +193,9 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
             if (peer == service)
                 loop.quit();
         });
-        levels_.push_back(Level::Awaiting);
+        waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
         loop.exec();
-        levels_.pop_back();
+        waitLoopLevels_.pop_back();
     }
     if (!pending.isFinished())
         throw peerGoneError(service);
@@ -214,6 +215,11 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
     } catch (const MarshalError& e) {
         throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
     }
+}
+
+bool BusBridge::isAwaitingReply() const {
+    return !waitLoopLevels_.empty() &&
+           waitLoopLevels_.back() == uint(QThread::currentThread()->loopLevel());
 }
 
 void BusBridge::release(const QString& service, const QString& path, uint count) {
@@ -288,11 +294,6 @@ void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& obj
         std::vector<Variant> args = fromBusList(in[2], mapper);
         if (onInvoke)
             onInvoke(message.path(), true);
-        levels_.push_back(Level::Serving);
-        struct Served {
-            std::vector<Level>& levels;
-            ~Served() { levels.pop_back(); }
-        } served{levels_};
         Variant result = object->invoke(member, InvokeKind(kind), args);
         QVariant wireResult = toBus(result, mapper);
         if (isClass && result.hasObject()) {
