@@ -4,6 +4,14 @@
 // one-way D-Bus message to the host and a raw one-way message back that wakes a local event
 // loop. Target: the bridge within 1.3 times the baseline (median of the rounds).
 //
+// The instruction is four D-Bus messages (CommandPost and its reply, CommandComplete and its
+// reply: each call is answered, so that an error reaches its caller), the baseline two. The
+// last column compares the cost of one message: the instruction's quarter against the
+// baseline's half; near 1 would mean the bridge adds nothing but its messages. "raw call" is a
+// bare method call answered with an empty reply, awaited as the bridge awaits its calls: what an
+// answered call costs before the bridge adds anything. The last two show an
+// instruction whose host completes it one-way (it needs no answer): three messages.
+//
 //   BusRoundTripBench [rounds] [instructions per round]     (default 5, 2000)
 //
 // The bench starts a private dbus-daemon, plays the host itself and runs the agent in a second
@@ -11,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +40,8 @@
 #include "agent/ConstructionAgent.h"
 #include "automation/ClassRegistry.h"
 #include "bus/BusBridge.h"
+#include "bus/BusProtocol.h"
+#include "bus/RemoteObject.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 
@@ -41,20 +54,68 @@ constexpr const char* RawPath = "/bench";
 constexpr const char* RawInterface = "org.quorbel.Bench";
 constexpr double Target = 1.3;
 
-// What the agent side reaches the host by: the host context, and a place to leave its agent so
-// that the host's completions reach it.
+// A host context whose host does not need the completion's answer: it completes each post
+// with a one-way CommandComplete (no reply asked for), so an instruction is three messages.
+// Everything else is the reference host's context.
+class OneWayCompletionContext : public Dispatch {
+  public:
+    OneWayCompletionContext(QDBusConnection connection, std::shared_ptr<HostContext> inner)
+        : connection_(std::move(connection)), inner_(std::move(inner)) {}
+    void attach(const DispatchPtr& agent) {
+        if (auto* remote = dynamic_cast<bus::RemoteObject*>(agent.get())) {
+            agentService_ = remote->service();
+            agentPath_ = remote->path();
+        }
+    }
+
+  protected:
+    Variant invokeMember(std::string_view member, InvokeKind kind,
+                         std::span<Variant> args) override {
+        if (member != "CommandPost")
+            return inner_->invoke(member, kind, args);
+        const int32_t id = nextId_++;
+        QTimer::singleShot(0, [this, id] {
+            QDBusMessage complete =
+                QDBusMessage::createMethodCall(agentService_, agentPath_, bus::Interface, "Invoke");
+            complete << QStringLiteral("CommandComplete") << QVariant::fromValue(uchar(0))
+                     << QVariant::fromValue(
+                            QVariantList{QVariant::fromValue(QDBusVariant(QVariant(id)))});
+            connection_.send(complete);  // a method call sent this way asks for no reply
+        });
+        return Variant::i4(id);
+    }
+
+  private:
+    QDBusConnection connection_;
+    std::shared_ptr<HostContext> inner_;
+    QString agentService_;
+    QString agentPath_;
+    int32_t nextId_ = 1;
+};
+
+// What the agent side reaches the host by: the host contexts, and a place to leave its agents
+// so that the host's completions reach them.
 class BenchHost : public Dispatch {
   public:
-    explicit BenchHost(std::shared_ptr<HostModel> model)
-        : model_(std::move(model)), context_(std::make_shared<HostContext>(model_)) {}
+    BenchHost(std::shared_ptr<HostModel> model, QDBusConnection connection)
+        : model_(std::move(model)),
+          context_(std::make_shared<HostContext>(model_)),
+          oneWay_(std::make_shared<OneWayCompletionContext>(std::move(connection), context_)) {}
 
   protected:
     Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
         if (member == "Context")
             return Variant(DispatchPtr(context_));
+        if (member == "OneWayContext")
+            return Variant(DispatchPtr(oneWay_));
         if (member == "Attach") {
             agent_ = requireObject(argAt(args, 0));
             model_->agent = agent_;
+            return Variant();
+        }
+        if (member == "AttachOneWay") {
+            oneWayAgent_ = requireObject(argAt(args, 0));
+            oneWay_->attach(oneWayAgent_);
             return Variant();
         }
         throw AutomationError::standard(err::MemberNotSupported, std::string(member));
@@ -63,7 +124,9 @@ class BenchHost : public Dispatch {
   private:
     std::shared_ptr<HostModel> model_;
     std::shared_ptr<HostContext> context_;
+    std::shared_ptr<OneWayCompletionContext> oneWay_;
     DispatchPtr agent_;
+    DispatchPtr oneWayAgent_;
 };
 
 // The baseline's two ends: the host answers each Post with a one-way Complete; the agent side
@@ -73,7 +136,9 @@ class RawEnd : public QDBusVirtualObject {
     explicit RawEnd(QDBusConnection connection) : connection_(std::move(connection)) {}
     QEventLoop* waiting = nullptr;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.member() == QLatin1String("Post")) {
+        if (message.member() == QLatin1String("Call")) {
+            connection_.send(message.createReply());
+        } else if (message.member() == QLatin1String("Post")) {
             connection_.send(QDBusMessage::createMethodCall(message.service(), RawPath,
                                                             RawInterface, "Complete"));
         } else if (message.member() == QLatin1String("Complete") && waiting) {
@@ -118,11 +183,16 @@ int agentSide(const QString& hostName, int rounds, int count) {
                                                      AgentWindows{});
     agent->call("Initialize", host->get("Context"), "");
     host->call("Attach", DispatchPtr(agent));
+    auto oneWayAgent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
+                                                           "FormConstructSphere", AgentWindows{});
+    oneWayAgent->call("Initialize", host->get("OneWayContext"), "");
+    host->call("AttachOneWay", DispatchPtr(oneWayAgent));
 
-    auto rawRound = [&] {
+    // Each function runs n of its exchanges and gives the time they took, in microseconds.
+    auto rawPairs = [&](int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < n; ++i) {
             QEventLoop loop;
             raw.waiting = &loop;
             connection.send(
@@ -130,43 +200,79 @@ int agentSide(const QString& hostName, int rounds, int count) {
             loop.exec();
             raw.waiting = nullptr;
         }
-        return clock.nsecsElapsed() / 1e3 / count;
+        return clock.nsecsElapsed() / 1e3;
     };
-    auto bridgeRound = [&] {
+    // A raw method call answered with an empty reply, awaited as the bridge awaits its calls:
+    // what any answered call costs with these tools, before the bridge adds anything.
+    auto rawCalls = [&](int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i)
-            if (!agent->call("InternalSendCommand", "CB INTERNAL").toBool())
-                std::fprintf(stderr, "an instruction was not completed\n");
-        return clock.nsecsElapsed() / 1e3 / count;
+        for (int i = 0; i < n; ++i) {
+            QDBusPendingCall pending = connection.asyncCall(
+                QDBusMessage::createMethodCall(hostName, RawPath, RawInterface, "Call"));
+            QDBusPendingCallWatcher watcher(pending);
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
+        }
+        return clock.nsecsElapsed() / 1e3;
     };
-
+    auto instructions = [&](ConstructionAgent& through, int n) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < n; ++i)
+            if (!through.call("InternalSendCommand", "CB INTERNAL").toBool())
+                std::fprintf(stderr, "an instruction was not completed\n");
+        return clock.nsecsElapsed() / 1e3;
+    };
     // One plain call and its reply through the bridge, for the reader: an instruction takes two
     // such exchanges (CommandPost and CommandComplete, each answered so errors can travel back).
     DispatchPtr context = host->get("Context").toObject();
-    auto callRound = [&] {
+    auto calls = [&](int n) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i) context->get("Language");
-        return clock.nsecsElapsed() / 1e3 / count;
+        for (int i = 0; i < n; ++i) context->get("Language");
+        return clock.nsecsElapsed() / 1e3;
     };
 
-    rawRound();  // warm-up
-    bridgeRound();
-    std::printf("%6s %14s %14s %16s %8s\n", "round", "raw pair us", "one call us", "instruction us",
-                "ratio");
+    // The kinds take turns in small blocks, so that the load of the machine, which changes
+    // from one moment to the next, weighs on each kind alike.
+    constexpr int Block = 50;
+    rawPairs(Block);  // warm-up
+    instructions(*agent, Block);
+    instructions(*oneWayAgent, Block);
+    std::printf("%6s %12s %12s %12s %15s %7s %8s %15s %7s\n", "round", "raw pair us", "raw call us",
+                "one call us", "instruction us", "ratio", "per msg", "one-way cc us", "ratio");
     std::vector<double> ratios;
+    std::vector<double> oneWayRatios;
     for (int r = 1; r <= rounds; ++r) {
-        const double base = rawRound();
-        const double call = callRound();
-        const double ours = bridgeRound();
+        double base = 0, rawCall = 0, call = 0, ours = 0, oneWay = 0;
+        int done = 0;
+        for (; done < count; done += Block) {
+            base += rawPairs(Block);
+            rawCall += rawCalls(Block);
+            call += calls(Block);
+            ours += instructions(*agent, Block);
+            oneWay += instructions(*oneWayAgent, Block);
+        }
+        base /= done;
+        rawCall /= done;
+        call /= done;
+        ours /= done;
+        oneWay /= done;
         ratios.push_back(ours / base);
-        std::printf("%6d %14.1f %14.1f %16.1f %8.2f\n", r, base, call, ours, ours / base);
+        oneWayRatios.push_back(oneWay / base);
+        std::printf("%6d %12.1f %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, rawCall,
+                    call, ours, ours / base, (ours / 4) / (base / 2), oneWay, oneWay / base);
     }
     const double m = median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
                 m <= Target ? "met" : "NOT met");
+    std::printf("with a one-way CommandComplete (three messages): median ratio %.2f\n",
+                median(oneWayRatios));
     agent->call("Terminate");
+    oneWayAgent->call("Terminate");
     return m <= Target ? 0 : 1;
 }
 
@@ -184,8 +290,9 @@ int hostSide(const char* self, int rounds, int count) {
     HostConfig config;
     config.completion = {CompletionTiming::Deferred, 0};
     auto model = std::make_shared<HostModel>(config);
-    ClassRegistry::instance().registerClass(
-        BenchHostProgId, [model]() -> DispatchPtr { return std::make_shared<BenchHost>(model); });
+    ClassRegistry::instance().registerClass(BenchHostProgId, [model, connection]() -> DispatchPtr {
+        return std::make_shared<BenchHost>(model, connection);
+    });
     bridge.publishClass(BenchHostProgId);
 
     QProcess agent;

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """A minimal host for Quorbel agents over D-Bus (docs/bus.md).
 
-Creates a sphere agent in quorbel-server (started by bus activation), hands it a host context
-and shows its construction dialog. The host context answers the agent's calls: language, session
+Creates an agent by its ProgID (the sphere agent unless --progid names another) in
+quorbel-server (started by bus activation), hands it a host context and shows its construction
+dialog. The host context answers the agent's calls: language, session
 properties, the feature list (four points) and the instructions it posts, each completed at once.
 
     minimal_host.py                      the agent opens its dialog; OK constructs the sphere
     minimal_host.py --send "CB INTERNAL" the host itself has the agent send one instruction
     minimal_host.py --send "CB INTERNAL" --never-complete
                                          ... and never completes it (the agent waits)
+    minimal_host.py --progid Quorbel.CylinderAgent
+                                         any of the nine agents
 """
 import argparse
 import sys
@@ -29,6 +32,15 @@ def value(v):
 
 
 EMPTY = dbus.Byte(0, variant_level=1)
+
+
+def class_path(prog_id):
+    """The object path of a class: the ProgID in lower case, each "." a "/", any other
+    character than a letter or digit written _xx (its hex code)."""
+    elements = prog_id.encode().split(b".")
+    return "/org/quorbel/classes/" + "/".join(
+        "".join(chr(b).lower() if chr(b).isalnum() and b < 128 else "_%02x" % b for b in e) or "_"
+        for e in elements)
 
 
 def object_ref(bus_name, path):
@@ -57,9 +69,7 @@ class HostContext(dbus.service.Object):
     @dbus.service.method(INTERFACE, in_signature="syav", out_signature="vav",
                          sender_keyword="sender")
     def Invoke(self, member, kind, args, sender=None):
-        if sender != self.host.server:
-            raise dbus.exceptions.DBusException("not your object",
-                                                name="org.freedesktop.DBus.Error.AccessDenied")
+        self.host.check_caller(sender)
         member = member.lower()
         if member == "language":
             return dbus.Int32(1033, variant_level=1), args
@@ -84,21 +94,83 @@ class HostContext(dbus.service.Object):
                                             name="org.quorbel.Dispatch.Error")
 
 
+class HostObject(dbus.service.Object):
+    """An object of one of the host's own classes, created by the agent through the host's
+    class factory. Some dialogs create the common data and the feature library as they open;
+    this minimal host answers only their Initialize (a real host implements their members)."""
+
+    def __init__(self, bus, path, host):
+        super().__init__(bus, path)
+        self.host = host
+        self.references = 1
+
+    @dbus.service.method(INTERFACE, in_signature="syav", out_signature="vav",
+                         sender_keyword="sender")
+    def Invoke(self, member, kind, args, sender=None):
+        self.host.check_caller(sender)
+        if member.lower() == "initialize":
+            return dbus.Boolean(True, variant_level=1), args
+        raise dbus.exceptions.DBusException("Object doesn't support this property or method",
+                                            name="org.quorbel.Dispatch.Error")
+
+    @dbus.service.method(INTERFACE, in_signature="u", sender_keyword="sender")
+    def Release(self, count, sender=None):
+        # The agent gives its references back: the object goes when none is left.
+        self.host.check_caller(sender)
+        self.references -= count
+        if self.references <= 0:
+            self.remove_from_connection()
+
+
+class ClassFactory(dbus.service.Object):
+    """What the agent creates one of the host's classes by: CreateInstance, on the bus name
+    org.quorbel.Host at the class's path."""
+
+    def __init__(self, bus, prog_id, host):
+        super().__init__(bus, class_path(prog_id))
+        self.host = host
+
+    @dbus.service.method(INTERFACE, in_signature="syav", out_signature="vav",
+                         sender_keyword="sender")
+    def Invoke(self, member, kind, args, sender=None):
+        self.host.check_caller(sender)
+        if member.lower() != "createinstance":
+            raise dbus.exceptions.DBusException("Object doesn't support this property or method",
+                                                name="org.quorbel.Dispatch.Error")
+        self.host.created += 1
+        path = "/host/objects/%d" % self.host.created
+        HostObject(self.host.bus, path, self.host)
+        return object_ref(self.host.bus.get_unique_name(), path), args
+
+
+HOST_CLASSES = ["Tavrine.Tavrine", "QUESSOR.QUESSOR"]
+
+
 class Host:
     def __init__(self, options):
         self.bus = dbus.SessionBus()
         self.loop = GLib.MainLoop()
         self.never_complete = options.never_complete
+        self.server = None  # the agent's server, once the agent is created
         self.context = HostContext(self.bus, "/host/context", self)
+        # The host's own classes, for the agent's dialog to create.
+        self.created = 0
+        self.name = dbus.service.BusName("org.quorbel.Host", self.bus, do_not_queue=True)
+        self.factories = [ClassFactory(self.bus, prog_id, self) for prog_id in HOST_CLASSES]
         # CreateInstance on the class factory; the call starts quorbel-server when needed.
-        factory = self.bus.get_object("org.quorbel.Quorbel",
-                                      "/org/quorbel/classes/quorbel/sphereagent",
+        factory = self.bus.get_object("org.quorbel.Quorbel", class_path(options.progid),
                                       introspect=False)
         result, _ = factory.Invoke("CreateInstance", dbus.Byte(METHOD),
                                    dbus.Array([], signature="v"), dbus_interface=INTERFACE)
         self.server, path = str(result[0]), str(result[1])
         self.agent = self.bus.get_object(self.server, path, introspect=False)
         print("agent", self.server, path, flush=True)
+
+    def check_caller(self, sender):
+        # Only the agent's server may call the host's objects.
+        if sender != self.server:
+            raise dbus.exceptions.DBusException("not your object",
+                                                name="org.freedesktop.DBus.Error.AccessDenied")
 
     def call_agent(self, member, args, then=None):
         # Asynchronous: the agent calls back into the host context before it answers.
@@ -137,6 +209,8 @@ class Host:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--progid", default="Quorbel.SphereAgent",
+                        help="the agent to create (default Quorbel.SphereAgent)")
     parser.add_argument("--send", help="an instruction the agent is to send at once")
     parser.add_argument("--never-complete", action="store_true",
                         help="never complete an instruction")

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +158,12 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     QString sidePath;
     CallPlaces places;
     bus::BusBridge& bridge = busHost.bridge();
-    bridge.onInvoke = [&](const QString& path, bool incoming) {
+    // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each call the host serves that long, as a loaded
+    // machine might: the transcript must not change (the tests use it).
+    const int hostCallDelayMs = qEnvironmentVariableIntValue("QUORBEL_BUS_HOST_CALL_DELAY_MS");
+    bridge.onInvoke = [&, hostCallDelayMs](const QString& path, bool incoming) {
+        if (incoming && hostCallDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(hostCallDelayMs));
         if (path.startsWith(bus::ClassesPath) ||
             path == (incoming ? bridge.pathOf(half.get()) : sidePath))
             return;

@@ -138,7 +138,7 @@ QString ScenarioOperator::waitingFor() const {
 }
 
 void ScenarioOperator::tick() {
-    if (failed_ || !lastStarted_ || clock_.elapsed() < waitUntil_)
+    if (failed_ || !lastStarted_ || clock_.elapsed() < waitUntil_ || (mayAct && !mayAct()))
         return;
     QWidget* modal = monitor_.topModal();
     if (next_ < actions_.size()) {
@@ -187,6 +187,19 @@ void ScenarioOperator::tick() {
     }
 }
 
+// The step runs from the event loop, once the operator may act there: a call that began
+// between the poll and this step holds it back until it has ended.
+void ScenarioOperator::runWhenAllowed(std::function<void()> step) {
+    QTimer::singleShot(0, this, [this, step = std::move(step)]() mutable {
+        if (!mayAct || mayAct()) {
+            step();
+            return;
+        }
+        QTimer::singleShot(
+            1, this, [this, step = std::move(step)]() mutable { runWhenAllowed(std::move(step)); });
+    });
+}
+
 // A modal dialog that no action answers may still be closed by the program or the host (a
 // Terminate); only one that stays open for the settle time is an error.
 bool ScenarioOperator::stuckOn(QWidget* modal) {
@@ -202,7 +215,7 @@ void ScenarioOperator::dispatch(int index, QWidget* dialog) {
     lastStarted_ = false;
     ++running_;
     QPointer<QWidget> target(dialog);
-    QTimer::singleShot(0, this, [this, index, target, hadDialog = dialog != nullptr] {
+    runWhenAllowed([this, index, target, hadDialog = dialog != nullptr] {
         const ScenarioAction& action = actions_[static_cast<size_t>(index)];
         try {
             if (hadDialog && (!target || !target->isVisible()))

@@ -32,6 +32,10 @@ class ScenarioOperator : public QObject {
 
     std::function<void()> onFinished;
     std::function<void(const QString& error)> onFailed;
+    // Whether the operator may act from the event loop running now (unset: always). Over the
+    // bus the agent's calls to the host wait in event loops that one process does not have;
+    // no action may run inside those, or it would come before the call's end.
+    std::function<bool()> mayAct;
 
     // What the run waits for now, for the watchdog's message.
     QString waitingFor() const;
@@ -39,6 +43,7 @@ class ScenarioOperator : public QObject {
   private:
     void tick();
     void dispatch(int index, QWidget* dialog);
+    void runWhenAllowed(std::function<void()> step);
     void perform(const ScenarioAction& action, QWidget* dialog);
     void choose(const ScenarioAction& action, QWidget* control);
     void inspect(const ScenarioAction& action, QWidget* dialog);

@@ -90,6 +90,7 @@ void ScenarioSide::start(const std::string& file, DispatchPtr host) {
     SetHelpEngine(std::make_shared<TranscriptHelpEngine>(*transcript_));
     monitor_ = std::make_unique<DialogMonitor>(*transcript_);
     player_ = std::make_unique<ScenarioOperator>(*scenario_, *monitor_, *transcript_, hostCalls_);
+    player_->mayAct = [this] { return !bridge_.isAwaitingReply(); };
     player_->onFailed = [this](const QString& error) {
         IgnoringErrors([&] { host_->call("Failed", error.toStdString()); });
     };

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QThread>
 #include <climits>
 
 #include "automation/AutomationError.h"
@@ -192,7 +193,9 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
             if (peer == service)
                 loop.quit();
         });
+        waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
         loop.exec();
+        waitLoopLevels_.pop_back();
     }
     if (!pending.isFinished())
         throw peerGoneError(service);
@@ -212,6 +215,11 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
     } catch (const MarshalError& e) {
         throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
     }
+}
+
+bool BusBridge::isAwaitingReply() const {
+    return !waitLoopLevels_.empty() &&
+           waitLoopLevels_.back() == uint(QThread::currentThread()->loopLevel());
 }
 
 void BusBridge::release(const QString& service, const QString& path, uint count) {

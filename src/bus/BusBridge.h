@@ -64,6 +64,11 @@ class BusBridge : public QObject {
         return found == paths_.end() ? QString() : found->second;
     }
     int callsInFlight() const { return callsInFlight_; }
+    // Whether the innermost event loop running now is one in which a call awaits its peer's
+    // reply (not a loop opened inside it, such as a dialog shown while the peer's call back is
+    // served). Such a loop exists only because the call crosses processes: in one process the
+    // call would still be running.
+    bool isAwaitingReply() const;
     bool isPeerGone(const QString& peer) const { return gone_.contains(peer); }
 
     // Called when a peer has left the bus, with the objects it had created through a class
@@ -109,6 +114,7 @@ class BusBridge : public QObject {
     QSet<QString> watched_;
     QSet<QString> gone_;
     QSet<QString> sameUser_;
+    std::vector<uint> waitLoopLevels_;  // the loop level of each call's wait, outermost first
     quint64 nextObject_ = 1;
     int callsInFlight_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -287,4 +288,37 @@ TEST_F(BusBridgeTest, theOperatorCanUseOpenWindowsWhileACallWaits) {
     QTimer::singleShot(3000, &button, leave);
     EXPECT_THROW(proxy->call("Anything"), AutomationError);
     EXPECT_TRUE(clickedDuringWait);
+}
+
+// A call's wait is a loop that one process does not have: the scenario operator must not act
+// from it (it would act before the call's end), but may act from a loop opened inside it.
+TEST_F(BusBridgeTest, tellsWhetherTheInnermostLoopAwaitsAReply) {
+    SilentNode silent;
+    std::optional<QDBusConnection> peer = bus.connect("quorbel-test-waits");
+    ASSERT_TRUE(peer->registerVirtualObject(RootPath, &silent, QDBusConnection::SubPath));
+    auto proxy = std::make_shared<RemoteObject>(serverBridge.get(), peer->baseService(),
+                                                QString(ObjectsPath) + "/1", 0);
+    std::optional<bool> inWait;
+    std::optional<bool> inLoopInsideWait;
+    std::optional<bool> inWaitAgain;
+    QTimer::singleShot(50, [&] {
+        inWait = serverBridge->isAwaitingReply();
+        QEventLoop dialog;  // as a modal dialog opened while the call waits
+        QTimer::singleShot(50, [&] {
+            inLoopInsideWait = serverBridge->isAwaitingReply();
+            dialog.quit();
+        });
+        dialog.exec();
+        QTimer::singleShot(50, [&] {
+            inWaitAgain = serverBridge->isAwaitingReply();
+            peer.reset();
+            QDBusConnection::disconnectFromBus("quorbel-test-waits");
+        });
+    });
+    EXPECT_FALSE(serverBridge->isAwaitingReply());
+    EXPECT_THROW(proxy->call("Anything"), AutomationError);
+    EXPECT_FALSE(serverBridge->isAwaitingReply());
+    EXPECT_EQ(inWait, std::optional<bool>(true));
+    EXPECT_EQ(inLoopInsideWait, std::optional<bool>(false));
+    EXPECT_EQ(inWaitAgain, std::optional<bool>(true));
 }

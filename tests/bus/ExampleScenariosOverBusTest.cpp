@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -42,15 +43,10 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
     return "no difference";
 }
 
-class ExampleOverBus : public ::testing::TestWithParam<std::string> {};
-
-}  // namespace
-
-// The host runs in quorbel-host, the agent in the quorbel-server that a private bus starts:
-// the transcript, the operator's actions and dialogs included, is the one of a run in one
-// process.
-TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
-    const QString name = QString::fromStdString(GetParam());
+// Runs the example in quorbel-host --bus, the agent in the quorbel-server a private bus starts,
+// and requires the transcript of a run in one process.
+void expectSameTranscriptOverBus(const QString& name, const QString& kind,
+                                 const QProcessEnvironment& extra = {}) {
     QFile expectedFile(examplesDir() + "/" + name + ".expected.json");
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
     const QByteArray expected = expectedFile.readAll();
@@ -58,7 +54,9 @@ TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QProcess host;
-    host.setProcessEnvironment(bus.environment());
+    QProcessEnvironment environment = bus.environment();
+    environment.insert(extra);
+    host.setProcessEnvironment(environment);
     host.start(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/quorbel-host",
                {"--bus", "--scenario", examplesDir() + "/" + name + ".json"});
     ASSERT_TRUE(host.waitForFinished(90000)) << "quorbel-host --bus did not end";
@@ -68,16 +66,40 @@ TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
     if (actual != expected) {
         QDir().mkpath(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/scenarios");
         QFile keep(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/scenarios/" + name +
-                   ".bus.actual.json");
+                   "." + kind + ".actual.json");
         if (keep.open(QIODevice::WriteOnly))
             keep.write(actual);
     }
     EXPECT_TRUE(actual == expected) << firstDifference(expected, actual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class ExampleOverBus : public ::testing::TestWithParam<std::string> {};
+class ExampleWithSlowHostCalls : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// The transcript, the operator's actions and dialogs included, is the one of a run in one
+// process.
+TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus");
+}
+
+// The same with a host slow to answer, as on a loaded machine: every call the host serves takes
+// 25 ms more, longer than the operator's poll (10 ms). The agent's calls to the host and the
+// host actions wait for their answers in event loops that one process does not have; no
+// operator action may run inside them, or it would come before the call's end.
+TEST_P(ExampleWithSlowHostCalls, givesTheSameTranscriptAsInProcess) {
+    QProcessEnvironment slow;
+    slow.insert("QUORBEL_BUS_HOST_CALL_DELAY_MS", "25");
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus-slow-host", slow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls, ::testing::ValuesIn(exampleNames()),
+                         testName);

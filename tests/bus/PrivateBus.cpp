@@ -8,12 +8,12 @@ namespace quorbel::test {
 
 namespace {
 
-QString serviceDir() {
+QString buildServiceDir() {
     const char* build = std::getenv("QUORBEL_BINARY_DIR");
     return QString::fromUtf8(build ? build : ".") + "/share/dbus-1/services";
 }
 
-QString config(const QString& socketDir) {
+QString config(const QString& socketDir, const QString& serviceDir) {
     return QString(
                R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -29,17 +29,17 @@ QString config(const QString& socketDir) {
   </policy>
 </busconfig>
 )")
-        .arg(socketDir, serviceDir());
+        .arg(socketDir, serviceDir);
 }
 
 }  // namespace
 
-PrivateBus::PrivateBus(const QProcessEnvironment& extra) {
+PrivateBus::PrivateBus(const QProcessEnvironment& extra, const QString& serviceDir) {
     const QString configFile = dir_.filePath("bus.conf");
     QFile file(configFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(config(dir_.path()).toUtf8());
+    file.write(config(dir_.path(), serviceDir.isEmpty() ? buildServiceDir() : serviceDir).toUtf8());
     file.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

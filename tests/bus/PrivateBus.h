@@ -9,11 +9,12 @@
 namespace quorbel::test {
 
 // A dbus-daemon of the test's own on a private address, never the user's session bus. Its
-// service directory is the build's, so creating an agent activates <build>/bin/quorbel-server,
-// which inherits the daemon's environment (offscreen platform, the given extra variables).
+// service directory is the build's unless another is given, so creating an agent activates
+// <build>/bin/quorbel-server, which inherits the daemon's environment (offscreen platform, the
+// given extra variables).
 class PrivateBus {
   public:
-    explicit PrivateBus(const QProcessEnvironment& extra = {});
+    explicit PrivateBus(const QProcessEnvironment& extra = {}, const QString& serviceDir = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

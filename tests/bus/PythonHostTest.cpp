@@ -10,7 +10,10 @@
 
 #include "AgentTestEnvironment.h"
 #include "PrivateBus.h"
+#include "agent/AgentClasses.h"
+#include "automation/AutomationError.h"
 #include "bus/BusProtocol.h"
+#include "construct/ConstructionDialogs.h"
 
 using namespace quorbel;
 
@@ -61,13 +64,34 @@ class PythonHostTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(PythonHostTest, createsTheSphereAgentByActivationAndDrivesAnInstruction) {
-    start({"--send", "CB INTERNAL"});
+// Each agent by its ProgID: the bus starts the server, the agent opens its dialog (which may
+// create the host's common data and feature library through the example's class factories)
+// and sends an instruction that the example completes.
+class PythonHostEachAgent : public PythonHostTest,
+                            public ::testing::WithParamInterface<AgentClass> {};
+
+TEST_P(PythonHostEachAgent, createsTheAgentByActivationAndDrivesAnInstruction) {
+    const AgentClass& agent = GetParam();
+    start({"--progid", QString::fromStdString(agent.progId), "--send", "CB INTERNAL"});
     ASSERT_TRUE(waitForLine("sent True")) << output.toStdString();
-    EXPECT_TRUE(output.contains("initialized True")) << output.toStdString();
+    EXPECT_TRUE(output.contains("agent :")) << output.toStdString();
     EXPECT_TRUE(output.contains("posted CB INTERNAL")) << output.toStdString();
     EXPECT_TRUE(serverRunning());
+    // An agent whose dialog this build does not offer yet answers Initialize with False.
+    bool offered = true;
+    try {
+        CreateConstructionDialog(agent.formName);
+    } catch (const AutomationError&) {
+        offered = false;
+    }
+    EXPECT_TRUE(output.contains(offered ? "initialized True" : "initialized False"))
+        << output.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Agents, PythonHostEachAgent, ::testing::ValuesIn(agentClasses()),
+                         [](const ::testing::TestParamInfo<AgentClass>& info) {
+                             return std::string(info.param.className);
+                         });
 
 TEST_F(PythonHostTest, aHostKilledDuringAWaitEndsTheAgentAndTheServer) {
     start({"--send", "CB INTERNAL", "--never-complete"});
