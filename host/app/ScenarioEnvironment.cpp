@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "HostConfig.h"
 #include "RegistrySnapshot.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
@@ -110,6 +111,19 @@ void ScenarioEnvironment::setUpRegistry(const Scenario& scenario) {
     } catch (const std::exception& e) {
         throw ScenarioSetupError("registry", QString("cannot set up the registry store %1: %2")
                                                  .arg(QString::fromStdString(store), e.what()));
+    }
+}
+
+bool ScenarioEnvironment::provideReportDefaults() {
+    try {
+        RegEntry probe;
+        if (probe.TestKey(HostConfig().userKey + "\\InspectionDefaults"))
+            return false;  // the user's own defaults stay as they are
+        ImportRegFile(installedProgramFolder_ + "/" + ReportDefaultsFile);
+        return true;
+    } catch (const std::exception& e) {
+        throw ScenarioSetupError("registry",
+                                 QString("cannot import the report defaults: %1").arg(e.what()));
     }
 }
 

@@ -35,6 +35,10 @@ class ScenarioEnvironment {
     RegistryValues registryValues() const;
     // Removes the folder at once (for an exit that skips destructors).
     void removeNow();
+    // Imports the report defaults a fresh installation ships for the reference host's operator
+    // when the store has none for that operator, so that a store of the user's own lets
+    // constructions end in the report. Returns whether it imported. Throws ScenarioSetupError.
+    bool provideReportDefaults();
 
   private:
     void setUpProgramFolder(const Scenario& scenario);

@@ -95,6 +95,9 @@ int runDemo(const QString& tourFolder, bool overBus) {
     // The report records sequence numbers and used names in the program information file.
     settings.programInformationFile = "";
     ScenarioEnvironment environment(settings);
+    if (settings.registryStore && environment.provideReportDefaults())
+        std::fprintf(stderr, "quorbel-host: the report defaults were added to %s\n",
+                     settings.registryStore->c_str());
     std::unique_ptr<bus::BusHost> busHost;
     if (overBus)
         busHost = serveOnBus();
