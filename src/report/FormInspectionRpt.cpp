@@ -283,7 +283,8 @@ void FormInspectionRpt::FitLongCaptions() {
         const int room = ToPixelsX(rightTwips) - box->x();
         box->resize(std::clamp(box->sizeHint().width(), box->width(), std::max(box->width(), room)),
                     box->height());
-        ShrinkFontToFit(box, [box] { return box->sizeHint().width() <= box->width(); });
+        QCheckBox* fitted = box;  // a lambda cannot capture a structured binding everywhere
+        ShrinkFontToFit(fitted, [fitted] { return fitted->sizeHint().width() <= fitted->width(); });
     }
     const int repeatRoom = cmdOK_->x() - ToPixelsX(Gap) - cmdRepeat_->x();
     cmdRepeat_->resize(std::clamp(CaptionWidth(cmdRepeat_), cmdRepeat_->width(),
