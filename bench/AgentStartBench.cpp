@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ReferenceHost.h"
 #include "agent/QuorbelClasses.h"
 #include "services/RegEntry.h"
@@ -221,24 +222,6 @@ double bareDialog(const std::vector<WidgetCopy>& widgets, QSize size) {
     return ms;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// A private registry whose install folder holds a help file, so the agent starts without the
-// missing-help message and the user's own store stays untouched.
-void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
-}
-
 // The offscreen platform cannot restack windows and says so on every raise().
 void quietRaiseNotice(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (text != QLatin1String("This plugin does not support raise()"))
@@ -257,7 +240,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
     QTemporaryDir dir;
-    privateRegistry(dir);
+    bench::UsePrivateRegistry(dir);
     RegisterQuorbelClasses();
 
     // The first start loads what every later one shares (fonts, strings, styles); it also
@@ -298,11 +281,11 @@ int main(int argc, char** argv) {
         std::printf("%6d %14.2f %14.2f %8.2f\n", r, agentMs.back(), bareMs.back(),
                     agentMs.back() / bareMs.back());
     }
-    const double ratio = median(agentMs) / median(bareMs);
+    const double ratio = bench::Median(agentMs) / bench::Median(bareMs);
     std::printf(
         "median: agent start %.2f ms, bare dialog %.2f ms, ratio %.2f (target %.1f or "
         "less): %s\n",
-        median(agentMs), median(bareMs), ratio, TargetRatio,
+        bench::Median(agentMs), bench::Median(bareMs), ratio, TargetRatio,
         ratio <= TargetRatio ? "PASS" : "FAIL");
     RegistryStore::reset();
     return ratio <= TargetRatio ? 0 : 1;

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ReferenceHost.h"
 #include "agent/QuorbelClasses.h"
 #include "services/RegEntry.h"
@@ -62,24 +63,6 @@ Sample agentWait(ReferenceHost& host) {
     return measure([&] { host.agent()->call("InternalSendCommand", "CB INTERNAL"); });
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// A private registry whose install folder holds a help file, so the agent starts without the
-// missing-help message and the user's own store stays untouched.
-void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
-}
-
 // The offscreen platform cannot restack windows and says so on every raise().
 void quietRaiseNotice(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (text != QLatin1String("This plugin does not support raise()"))
@@ -98,7 +81,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;
-    privateRegistry(dir);
+    bench::UsePrivateRegistry(dir);
     RegisterQuorbelClasses();
     HostConfig config;
     for (const char* name : {"PNT4", "PNT3", "PNT2", "PNT1"}) {
@@ -129,9 +112,9 @@ int main(int argc, char** argv) {
         waitPercent.push_back(wait.percent());
         ratios.push_back(ratio);
     }
-    const double waitMedian = median(waitPercent);
+    const double waitMedian = bench::Median(waitPercent);
     std::printf("median: idle %.4f%% of a core, agent wait %.4f%% of a core, ratio %.2f\n",
-                median(idlePercent), waitMedian, median(ratios));
+                bench::Median(idlePercent), waitMedian, bench::Median(ratios));
     std::printf("%s: the wait uses %s %.1f%% of a core\n",
                 waitMedian < LimitPercent ? "PASS" : "FAIL",
                 waitMedian < LimitPercent ? "less than" : "more than", LimitPercent);

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "geometry/BestFit.h"
 #include "geometry/Sampling.h"
 
@@ -83,11 +84,6 @@ double secondsOf(F&& f) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
             }));
             plainTimes.push_back(secondsOf([&] { sink = a.colPivHouseholderQr().solve(b)[0]; }));
         }
-        const double fit = median(fitTimes) * 1e3, plain = median(plainTimes) * 1e3;
+        const double fit = bench::Median(fitTimes) * 1e3, plain = bench::Median(plainTimes) * 1e3;
         const double ratio = fit / plain;
         withinTarget = withinTarget && ratio <= TargetRatio;
         std::printf("%-9s %12.3f %14.3f %8.1f%s\n", k.name, fit, plain, ratio,

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "AgentCallbacks.h"
+#include "BenchSupport.h"
 #include "PrivateBus.h"
 #include "ReferenceHost.h"
 #include "agent/AgentClasses.h"
@@ -36,15 +37,9 @@ namespace {
 // Growth of the server's memory per life that still counts as none (allocator noise).
 constexpr double NoiseBytesPerLife = 256;
 
+// The server reads the default language from the store it is handed.
 void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
+    bench::UsePrivateRegistry(dir);
     RegEntry common;
     common.CreateKey("Common");
     common.SetString("DefaultLanguage", "1033");

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PrivateBus.h"
 #include "bus/BusProtocol.h"
 #include "services/RegEntry.h"
@@ -30,17 +31,6 @@ using namespace quorbel;
 namespace {
 
 constexpr double TargetMs = 100;
-
-void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
-}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
@@ -90,7 +80,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QTemporaryDir dir;
-    privateRegistry(dir);
+    bench::UsePrivateRegistry(dir);
     const QString script = QString::fromUtf8(QUORBEL_SOURCE_DIR) + "/examples/bus/minimal_host.py";
 
     std::printf("Host killed during a wait, %d rounds\n%6s %16s %16s\n", rounds, "round",

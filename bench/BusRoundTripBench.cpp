@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "HostContext.h"
 #include "HostModel.h"
 #include "PrivateBus.h"
@@ -152,25 +153,9 @@ class RawEnd : public QDBusVirtualObject {
     QDBusConnection connection_;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
-}
-
 int agentSide(const QString& hostName, int rounds, int count) {
     QTemporaryDir dir;
-    privateRegistry(dir);
+    bench::UsePrivateRegistry(dir);
     QDBusConnection connection = QDBusConnection::sessionBus();
     bus::BusBridge bridge(connection);
     RawEnd raw(connection);
@@ -266,11 +251,11 @@ int agentSide(const QString& hostName, int rounds, int count) {
         std::printf("%6d %12.1f %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, rawCall,
                     call, ours, ours / base, (ours / 4) / (base / 2), oneWay, oneWay / base);
     }
-    const double m = median(ratios);
+    const double m = bench::Median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
                 m <= Target ? "met" : "NOT met");
     std::printf("with a one-way CommandComplete (three messages): median ratio %.2f\n",
-                median(oneWayRatios));
+                bench::Median(oneWayRatios));
     agent->call("Terminate");
     oneWayAgent->call("Terminate");
     return m <= Target ? 0 : 1;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "HostContext.h"
 #include "HostModel.h"
 #include "agent/ConstructionAgent.h"
@@ -27,22 +28,6 @@ namespace {
 
 constexpr double Target = 3.0;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +35,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
     QTemporaryDir dir;
-    privateRegistry(dir);
+    bench::UsePrivateRegistry(dir);
 
     HostConfig config;
     config.completion = {CompletionTiming::Deferred, 0};
@@ -95,7 +80,7 @@ int main(int argc, char** argv) {
         ratios.push_back(ours / base);
         std::printf("%6d %14.2f %16.2f %8.2f\n", r, base, ours, ours / base);
     }
-    const double m = median(ratios);
+    const double m = bench::Median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
                 m <= Target ? "met" : "NOT met");
     agent->call("Terminate");

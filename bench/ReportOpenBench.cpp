@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ReferenceHost.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
@@ -36,22 +37,10 @@ namespace {
 
 constexpr double TargetRatio = 25.0;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // A private registry with the shipped report defaults and an install folder holding a help
 // file, so the agent starts without the missing-help message and the user's store stays as it is.
 void privateRegistry(const QTemporaryDir& dir) {
-    setenv("QUORBEL_REGISTRY", dir.filePath("registry.sqlite").toLocal8Bit().constData(), 1);
-    RegistryStore::reset();
-    QDir(dir.path()).mkpath("Bin");
-    QFile help(dir.filePath("Bin/ENUHV.chm"));
-    help.open(QIODevice::WriteOnly);
-    RegEntry settings;
-    settings.CreateKey("Halvane\\Settings");
-    settings.SetString("InstallDirectory", dir.path().toStdString());
+    bench::UsePrivateRegistry(dir);
     QFile defaults(QStringLiteral(QUORBEL_SOURCE_DIR "/resources/settings/report-defaults.reg"));
     if (!defaults.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(defaults.fileName()));
@@ -222,12 +211,12 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "median phases: create %.3f ms, prepare %.3f ms (%.0f round trips), paint %.3f ms\n",
-            median(createMs), median(prepareMs), median(prepareMs) * 1e3 / median(tripUs),
-            median(paintMs));
-        const double ratio = median(openMs) * 1e3 / median(tripUs);
+            bench::Median(createMs), bench::Median(prepareMs),
+            bench::Median(prepareMs) * 1e3 / bench::Median(tripUs), bench::Median(paintMs));
+        const double ratio = bench::Median(openMs) * 1e3 / bench::Median(tripUs);
         std::printf(
             "median: report %.3f ms, round trip %.2f us, ratio %.1f (target %.0f or less): %s\n",
-            median(openMs), median(tripUs), ratio, TargetRatio,
+            bench::Median(openMs), bench::Median(tripUs), ratio, TargetRatio,
             ratio <= TargetRatio ? "PASS" : "FAIL");
         status = ratio <= TargetRatio ? 0 : 1;
         host.callAgent("Terminate");
