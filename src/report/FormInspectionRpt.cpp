@@ -407,8 +407,10 @@ void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
     if (type_ <= 0)
         type_ = 1;
     lastSequence_ = mlb_->get("S6A", Variant::i2(0)).toInt16();
-    grid_.setDecimals(mlb_->get("S6A", Variant::i2(1)).toInt16(),
-                      mlb_->get("S6A", Variant::i2(2)).toInt16());
+    // One read after the other: the host sees its calls in this order whatever the compiler.
+    const int16_t linear = mlb_->get("S6A", Variant::i2(1)).toInt16();
+    const int16_t angular = mlb_->get("S6A", Variant::i2(2)).toInt16();
+    grid_.setDecimals(linear, angular);
     defaultName_.clear();
     grid_.setScrollPosition(0);
     nextSequence_ = ReadNextSequenceNumber(programFile_, type_);
