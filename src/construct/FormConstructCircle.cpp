@@ -14,6 +14,7 @@
 #include "construct/GallerySlotKinds.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
+#include "forms/TypedNumber.h"
 #include "forms/modFormUtilities.h"
 #include "services/Log.h"
 #include "services/modUtilities.h"
@@ -75,15 +76,6 @@ bool takesRadius(int16_t method) {
     return method == 2 || method == 6;
 }
 
-// A number as the operator would type it: the locale's decimal separator, no group separators
-// (the host reads "1,234.5" as two arguments), and the minus sign of the keyboard.
-QString typedNumber(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'g', 15);
-    text.replace(locale.negativeSign(), QStringLiteral("-"));
-    return text;
-}
 }  // namespace
 
 FormConstructCircle::FormConstructCircle() : FormConstructGallery(circleDesign()) {
@@ -246,7 +238,7 @@ void FormConstructCircle::txtFeature_MouseDown(int index) {
         // The host may have ended the construction while the keypad was open.
         if (!self || !IsLoaded() || Box(index)->isReadOnly())
             return;
-        Box(index)->setText(typedNumber(value));
+        Box(index)->setText(TypedNumber(value));
     });
 }
 

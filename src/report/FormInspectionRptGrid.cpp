@@ -14,6 +14,7 @@
 #include "forms/FitCaption.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
+#include "forms/TypedNumber.h"
 #include "forms/modFormUtilities.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraphArea.h"
@@ -226,7 +227,7 @@ void FormInspectionRpt::TouchCell(int k) {
         MakeForm<FormKeypad>()->GetDouble(prompt, Variant(txtData_[k]->text().toStdString()));
     if (!IsLoaded())
         return;
-    txtData_[k]->setText(QLocale().toString(value, 'g', 15));
+    txtData_[k]->setText(TypedNumber(value));
     CommitCell(k);
 }
 

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "TestGuards.h"
+#include "forms/TypedNumber.h"
+
+namespace quorbel {
+namespace {
+
+// What a keypad writes back into a box must read as one number in the operator's locale and
+// reach the host as one argument: no group separators, the keyboard's minus sign.
+TEST(TypedNumber, writesOneNumberAsTheOperatorWouldTypeIt) {
+    const struct {
+        const char* locale;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"en_US", 1234.5, "1234.5"}, {"de_DE", 1234.5, "1234,5"},
+        {"de_DE", -12.5, "-12,5"},   {"sv_SE", -3.25, "-3,25"},
+        {"en_US", 0.001, "0.001"},   {"en_US", 1e20, "1E+20"},
+        {"de_DE", 10, "10"},         {"en_US", 123456789.125, "123456789.125"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.value));
+        UserLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        const QString text = TypedNumber(c.value);
+        EXPECT_EQ(text.toStdString(), c.text);
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(QLocale().toDouble(text, &ok), c.value);
+        EXPECT_TRUE(ok);
+    }
+}
+
+}  // namespace
+}  // namespace quorbel
