@@ -44,8 +44,9 @@ QString shownCaption(const QAbstractButton* button) {
     return caption;
 }
 
-// Where the style draws a group box's title, from its left edge.
-int titleLeft(const QGroupBox* box) {
+}  // namespace
+
+int GroupBoxTitleLeft(const QGroupBox* box) {
     QStyleOptionGroupBox option;
     option.initFrom(box);
     option.text = box->title();
@@ -56,8 +57,6 @@ int titleLeft(const QGroupBox* box) {
         ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
         .left();
 }
-
-}  // namespace
 
 QString BreakableText(const QString& text, const QFontMetrics& metrics, int width) {
     static const QRegularExpression word(QStringLiteral("\\S+"));
@@ -87,7 +86,7 @@ void FitTitle(QGroupBox* box) {
     QFont font = box->font();
     if (font.pointSizeF() <= 0)
         return;
-    const int inset = std::max(0, titleLeft(box));
+    const int inset = std::max(0, GroupBoxTitleLeft(box));
     const int room = box->width() - 2 * inset;
     while (QFontMetrics(font).horizontalAdvance(box->title()) > room &&
            font.pointSizeF() - StepPoints >= MinimumPoints)

@@ -21,6 +21,9 @@ void FitCaption(QAbstractButton* button, bool boldToo = false);
 // line a little room right of the title as on the left. The box's controls keep their fonts.
 void FitTitle(QGroupBox* box);
 
+// Where the style draws a group box's title, from the box's left edge.
+int GroupBoxTitleLeft(const QGroupBox* box);
+
 // The text with a zero-width space between the characters of every run without spaces that is
 // wider than `width` pixels: word wrap breaks only between words and would let such a run pass
 // the edge; now it breaks anywhere. Runs that fit are left as they are.

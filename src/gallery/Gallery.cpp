@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <cstdio>
 
+#include "forms/FitCaption.h"
 #include "forms/Form.h"
 
 namespace quorbel::gallery {
@@ -69,17 +69,10 @@ bool runsPastEdge(const QLabel* label) {
 bool titleCut(const QGroupBox* box) {
     if (box->title().isEmpty())
         return false;
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.textAlignment = box->alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.lineWidth = 1;
-    const QRect label =
-        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const int left = GroupBoxTitleLeft(box);
     const int shown = box->fontMetrics().horizontalAdvance(box->title());
     // The frame line needs a few pixels right of the title to show where the title ends.
-    return label.left() + shown > box->width() - label.left();
+    return left + shown > box->width() - left;
 }
 
 // Lets events run until the window is active (offscreen activation is posted) or a second passed.
@@ -93,6 +86,13 @@ void waitUntilActive(const QPointer<QWidget>& window) {
 
 ShotRegistration::ShotRegistration(const char* dialog, ShotFunction shots) {
     registry().push_back({dialog, shots});
+}
+
+QWidget* VisibleTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 const std::vector<RegisteredShots>& AllShots() {

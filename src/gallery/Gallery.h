@@ -60,6 +60,9 @@ struct RegisteredShots {
 };
 const std::vector<RegisteredShots>& AllShots();
 
+// The shown top-level window with that object name, or null.
+QWidget* VisibleTopLevel(const QString& name);
+
 }  // namespace quorbel::gallery
 
 #define QUORBEL_GALLERY_SHOTS(dialog)                                               \

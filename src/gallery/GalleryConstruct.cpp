@@ -5,32 +5,11 @@
 #include "ReferenceHost.h"
 #include "automation/MemberTable.h"
 #include "construct/ConstructionDialogs.h"
-#include "gallery/Gallery.h"
+#include "gallery/GalleryMethods.h"
 
 namespace {
 
 using namespace quorbel;
-
-// The agent as a construction dialog sees it: only its host context is needed to draw.
-class GalleryAgent : public Dispatch {
-  public:
-    explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
-    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
-        if (foldMemberName(member) == "context")
-            return Variant(context_);
-        return Variant();
-    }
-
-  private:
-    DispatchPtr context_;
-};
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 void shootBestFit(gallery::Shots& shots, const QString& form, int points, const QString& shot) {
     // The host model stays registered for the rest of the run: its context server is what
@@ -45,9 +24,9 @@ void shootBestFit(gallery::Shots& shots, const QString& form, int points, const 
     model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);
     DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
-    dialog->call("Start", DispatchPtr(std::make_shared<GalleryAgent>(host.context())),
+    dialog->call("Start", DispatchPtr(std::make_shared<gallery::GalleryAgent>(host.context())),
                  "Tressik.Measure", shots.large, shots.large);
-    if (QWidget* window = visibleTopLevel(form))
+    if (QWidget* window = gallery::VisibleTopLevel(form))
         shots.save(window, shot);
     dialog->call("Terminate");
 }

@@ -10,31 +10,6 @@
 
 namespace quorbel::gallery {
 
-namespace {
-
-// The agent as a construction dialog sees it: only its host context is needed to draw.
-class GalleryAgent : public Dispatch {
-  public:
-    explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
-    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
-        if (foldMemberName(member) == "context")
-            return Variant(context_);
-        return Variant();
-    }
-
-  private:
-    DispatchPtr context_;
-};
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-}  // namespace
-
 Feature NamedFeature(const char* name, int16_t type) {
     Feature f;
     f.name = name;
@@ -54,7 +29,7 @@ void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> featur
     DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
     dialog->call("Start", DispatchPtr(std::make_shared<GalleryAgent>(host.context())),
                  "Tressik.Measure", shots.large, shots.large);
-    if (QWidget* window = visibleTopLevel(form)) {
+    if (QWidget* window = VisibleTopLevel(form)) {
         QApplication::processEvents();  // the deferred toolbar resize
         auto* bar = window->findChild<QToolBar*>("tbGallery");
         const QList<QAction*> methods = bar ? bar->actions() : QList<QAction*>();

@@ -6,9 +6,25 @@
 #include <vector>
 
 #include "Feature.h"
+#include "automation/Dispatch.h"
+#include "automation/MemberTable.h"
 #include "gallery/Gallery.h"
 
 namespace quorbel::gallery {
+
+// The agent as a construction dialog sees it: only its host context is needed to draw.
+class GalleryAgent : public Dispatch {
+  public:
+    explicit GalleryAgent(DispatchPtr context) : context_(std::move(context)) {}
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
+        if (foldMemberName(member) == "context")
+            return Variant(context_);
+        return Variant();
+    }
+
+  private:
+    DispatchPtr context_;
+};
 
 // A host feature with a name and type code only: enough for the dialogs to show it.
 Feature NamedFeature(const char* name, int16_t type);

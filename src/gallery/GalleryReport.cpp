@@ -76,18 +76,11 @@ class ReportRegistry {
     std::optional<std::string> previous_;
 };
 
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // Waits until the window is visible and active (offscreen activation is posted), or 2 seconds.
 QWidget* waitForActive(const QString& name) {
     QDeadlineTimer deadline(2000);
     while (!deadline.hasExpired()) {
-        QWidget* w = visibleTopLevel(name);
+        QWidget* w = gallery::VisibleTopLevel(name);
         if (w && w->isActiveWindow())
             return w;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
