@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "ReferenceHost.h"
 #include "agent/QuorbelClasses.h"
+#include "forms/OffscreenNotices.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 
@@ -63,21 +64,13 @@ Sample agentWait(ReferenceHost& host) {
     return measure([&] { host.agent()->call("InternalSendCommand", "CB INTERNAL"); });
 }
 
-// The offscreen platform cannot restack windows and says so on every raise().
-void quietRaiseNotice(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (text != QLatin1String("This plugin does not support raise()"))
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    if (type == QtFatalMsg)
-        std::abort();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietRaiseNotice);
+    QuietOffscreenNotices();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;

@@ -86,11 +86,7 @@ int main(int argc, char** argv) {
     config.completion = {CompletionTiming::Deferred, 0};
     auto model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);
-    std::vector<std::string> agents;
-    for (const AgentClass& c : agentClasses()) agents.push_back(c.progId);
-    bus::BusHost busHost(
-        connection,
-        {"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application", "Tressik.Measure"}, agents);
+    bus::BusHost busHost(connection, referenceHostProgIds(config), agentProgIds());
     if (!busHost.isReady()) {
         std::fprintf(stderr, "%s\n", qPrintable(busHost.error()));
         return 2;

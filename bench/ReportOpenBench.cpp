@@ -26,6 +26,7 @@
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
+#include "forms/OffscreenNotices.h"
 #include "report/FormInspectionRpt.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
@@ -140,21 +141,13 @@ double roundTrip(const DispatchPtr& agent, int count) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e3 / count;
 }
 
-// The offscreen platform cannot restack windows and says so on every raise().
-void quietRaiseNotice(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (text != QLatin1String("This plugin does not support raise()"))
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    if (type == QtFatalMsg)
-        std::abort();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietRaiseNotice);
+    QuietOffscreenNotices();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int trips = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
 

@@ -36,9 +36,13 @@ void registerReferenceHost(const std::shared_ptr<HostModel>& model) {
 
 void unregisterReferenceHost(const HostConfig& config) {
     ClassRegistry& registry = ClassRegistry::instance();
-    for (const char* progId : {CommonData::ProgId, FeatureLibrary::ProgId, ContextServer::ProgId})
-        registry.unregisterClass(progId);
-    for (const std::string& progId : config.measuringAgentProgIds) registry.unregisterClass(progId);
+    for (const std::string& progId : referenceHostProgIds(config)) registry.unregisterClass(progId);
+}
+
+std::vector<std::string> referenceHostProgIds(const HostConfig& config) {
+    std::vector<std::string> ids{CommonData::ProgId, FeatureLibrary::ProgId, ContextServer::ProgId};
+    ids.insert(ids.end(), config.measuringAgentProgIds.begin(), config.measuringAgentProgIds.end());
+    return ids;
 }
 
 ReferenceHost::ReferenceHost(std::shared_ptr<HostModel> model)

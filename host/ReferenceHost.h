@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace quorbel {
 // call for another model replaces them; once the model is gone, creating them raises 429.
 void registerReferenceHost(const std::shared_ptr<HostModel>& model);
 void unregisterReferenceHost(const HostConfig& config);
+
+// The ProgIDs of those objects: what a host process offers the agents over the bus.
+std::vector<std::string> referenceHostProgIds(const HostConfig& config);
 
 // The host side of one agent: it registers its model's objects, creates the agent by ProgID,
 // initialises it with its host context and keeps it, so that the host's callbacks

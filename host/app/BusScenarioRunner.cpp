@@ -39,18 +39,6 @@ void print(const QByteArray& text) {
     std::fflush(stdout);
 }
 
-std::vector<std::string> agentProgIds() {
-    std::vector<std::string> ids;
-    for (const AgentClass& c : agentClasses()) ids.push_back(c.progId);
-    return ids;
-}
-
-std::vector<std::string> hostProgIds(const HostConfig& config) {
-    std::vector<std::string> ids{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application"};
-    ids.insert(ids.end(), config.measuringAgentProgIds.begin(), config.measuringAgentProgIds.end());
-    return ids;
-}
-
 // The host's half of the run, called by the operator's side.
 class ScenarioHostHalf : public Dispatch {
   public:
@@ -139,7 +127,8 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     transcript.recordHostState(environment.registryValues());
     UseScenarioLocale(scenario);
 
-    bus::BusHost busHost(QDBusConnection::sessionBus(), hostProgIds(config), agentProgIds());
+    bus::BusHost busHost(QDBusConnection::sessionBus(), referenceHostProgIds(config),
+                         agentProgIds());
     if (!busHost.isReady())
         throw ScenarioError("bus", busHost.error());
     // The server this run starts works in the run's registry, headless, with the operator's side.

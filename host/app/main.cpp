@@ -12,26 +12,18 @@
 #include "BusScenarioRunner.h"
 #include "DemoTour.h"
 #include "DemoWindow.h"
+#include "ReferenceHost.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
 #include "ScenarioRunner.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "bus/BusHost.h"
+#include "forms/OffscreenNotices.h"
 
 using namespace quorbel;
 
 namespace {
-
-QtMessageHandler standardHandler = nullptr;
-
-// The offscreen platform says on every raise() that it cannot restack windows; the notice
-// carries no information for a scenario's reader.
-void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text == QLatin1String("This plugin does not support raise()"))
-        return;
-    standardHandler(type, context, text);
-}
 
 // The scenario option, read before QApplication exists: the platform must be chosen first.
 const char* scenarioArgument(int argc, char** argv) {
@@ -69,13 +61,8 @@ bool tourRequested(int argc, char** argv) {
 // Over the bus the agents live in quorbel-server: the host serves its own classes there and
 // hands the server its registry store.
 std::unique_ptr<bus::BusHost> serveOnBus() {
-    std::vector<std::string> agents;
-    for (const AgentClass& c : agentClasses()) agents.push_back(c.progId);
     auto busHost = std::make_unique<bus::BusHost>(
-        QDBusConnection::sessionBus(),
-        std::vector<std::string>{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application",
-                                 "Tressik.Measure"},
-        agents);
+        QDBusConnection::sessionBus(), referenceHostProgIds(HostConfig{}), agentProgIds());
     if (!busHost->isReady())
         throw ScenarioError("bus", busHost->error());
     if (const char* store = std::getenv("QUORBEL_REGISTRY"))
@@ -118,7 +105,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorbel-host");
-    standardHandler = qInstallMessageHandler(quietOffscreenNotices);
+    // A raise() notice of the offscreen platform means nothing to a scenario's reader.
+    QuietOffscreenNotices();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

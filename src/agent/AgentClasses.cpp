@@ -19,6 +19,12 @@ const std::vector<AgentClass>& agentClasses() {
     return classes;
 }
 
+std::vector<std::string> agentProgIds() {
+    std::vector<std::string> ids;
+    for (const AgentClass& c : agentClasses()) ids.push_back(c.progId);
+    return ids;
+}
+
 void registerAgentClasses(const AgentWindows& windows) {
     for (const AgentClass& c : agentClasses()) {
         ClassRegistry::instance().registerClass(c.progId, [c, windows]() -> DispatchPtr {

@@ -16,6 +16,9 @@ struct AgentClass {
 // The nine creatable classes, in the order the server publishes them.
 const std::vector<AgentClass>& agentClasses();
 
+// Their ProgIDs, in the same order.
+std::vector<std::string> agentProgIds();
+
 // Registers the nine ProgIDs with the process's class registry, each creating an agent that
 // opens its dialogs through the given factories.
 void registerAgentClasses(const AgentWindows& windows);

@@ -23,18 +23,6 @@ using namespace quorbel;
 
 namespace {
 
-std::vector<std::string> agentProgIds() {
-    std::vector<std::string> ids;
-    for (const AgentClass& c : agentClasses()) ids.push_back(c.progId);
-    return ids;
-}
-
-std::vector<std::string> hostProgIds(const HostConfig& config) {
-    std::vector<std::string> ids{"Tavrine.Tavrine", "QUESSOR.QUESSOR", "Brennoch.Application"};
-    for (const std::string& id : config.measuringAgentProgIds) ids.push_back(id);
-    return ids;
-}
-
 // The reference host in this process, the agents in quorbel-server, which the private bus
 // starts by activation when the first agent is created.
 class ServerProcessTest : public ::testing::Test {
@@ -53,7 +41,7 @@ class ServerProcessTest : public ::testing::Test {
     QDBusConnection connection = bus.connect("quorbel-test-host");
     std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
     ReferenceHost host{model};
-    bus::BusHost busHost{connection, hostProgIds(model->config), agentProgIds()};
+    bus::BusHost busHost{connection, referenceHostProgIds(model->config), agentProgIds()};
 };
 
 }  // namespace
