@@ -12,6 +12,7 @@
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
 #include "ScriptedReport.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/FormConstructFrame.h"
 #include "construct/FormConstructSphere.h"
@@ -35,13 +36,6 @@ std::vector<Feature> points(int count, int16_t type = 1) {
         features.push_back(f);
     }
     return features;  // newest (highest number) first
-}
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 std::string quotedPath(const std::string& path) {
@@ -74,7 +68,7 @@ class BestFitTest : public ::testing::Test {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
         EXPECT_TRUE(host->startAgent(progId, cmdLine));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        QWidget* dialog = visibleTopLevel(form);
+        QWidget* dialog = test::VisibleTopLevel(form);
         EXPECT_NE(dialog, nullptr) << form.toStdString();
         return dialog;
     }

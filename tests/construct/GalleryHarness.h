@@ -11,6 +11,7 @@
 #include "AgentTestEnvironment.h"
 #include "ReferenceHost.h"
 #include "ScriptedReport.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
 
@@ -28,13 +29,6 @@ inline std::vector<Feature> richHost() {
     return {feature("PNT2", 1),  feature("PNT1", 1), feature("LIN2", 3), feature("LIN1", 3),
             feature("PLN2", 2),  feature("PLN1", 2), feature("CIR2", 4), feature("CIR1", 4),
             feature("CYL1", 10), feature("WID1", 20)};
-}
-
-inline QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 // Starts a gallery dialog's agent on the reference host, with a scripted report that names
@@ -67,7 +61,7 @@ class GalleryHarness : public ::testing::Test {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
         EXPECT_TRUE(host->startAgent(progId, ""));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        QWidget* dialog = visibleTopLevel(form);
+        QWidget* dialog = VisibleTopLevel(form);
         EXPECT_NE(dialog, nullptr) << form.toStdString();
         return dialog;
     }

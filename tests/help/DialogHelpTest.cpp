@@ -10,6 +10,7 @@
 #include "HelpTestSupport.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "forms/Form.h"
 #include "help/ChmFile.h"
@@ -19,13 +20,6 @@
 
 namespace quorbel::test {
 namespace {
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 std::vector<Feature> points(int count) {
     std::vector<Feature> features;
@@ -65,7 +59,7 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
         EXPECT_TRUE(host->startAgent(progId, ""));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        return visibleTopLevel(form);
+        return VisibleTopLevel(form);
     }
 
     // The Help button, then F1 on a control of the dialog (which does not use the key).

@@ -15,6 +15,7 @@
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
@@ -38,13 +39,6 @@ std::vector<Feature> points(int count) {
         features.push_back(f);
     }
     return features;
-}
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 void importShippedSettings() {
@@ -84,7 +78,7 @@ class InspectionReportTest : public ::testing::Test {
     void construct() {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
         ASSERT_TRUE(host->startAgent("Quorbel.SphereAgent", ""));
-        QWidget* dialog = visibleTopLevel("FormConstructSphere");
+        QWidget* dialog = test::VisibleTopLevel("FormConstructSphere");
         ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         script.finish();
@@ -291,7 +285,7 @@ TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedRepo
         "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Users\\Operator\\"
         "InspectionDefaults\\Columns]\r\n")
         .apply(*RegistryStore::current());
-    QWidget* dialog = visibleTopLevel("FormConstructSphere");
+    QWidget* dialog = test::VisibleTopLevel("FormConstructSphere");
     ASSERT_NE(dialog, nullptr);
     OperatorScript second;  // a finished script acts no more
     second.expect("FormInspectionRpt")

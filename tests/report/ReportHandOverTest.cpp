@@ -13,6 +13,7 @@
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
@@ -38,13 +39,6 @@ std::vector<Feature> everyKind() {
                                      feature("PLN1", 2), feature("CIR2", 4), feature("CIR1", 4)};
     for (int i = 8; i >= 0; --i) features.push_back(feature("PNT" + std::to_string(i), 1));
     return features;
-}
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 class ReportHandOverTest : public ::testing::Test {
@@ -104,7 +98,7 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
         ASSERT_TRUE(host->startAgent(c.progId, ""));
         const QString form = QString(c.progId).replace("Quorbel.", "FormConstruct").remove("Agent");
-        QWidget* dialog = visibleTopLevel(form);
+        QWidget* dialog = test::VisibleTopLevel(form);
         ASSERT_NE(dialog, nullptr);
 
         QString shownType;

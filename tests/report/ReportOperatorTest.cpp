@@ -20,6 +20,7 @@
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
+#include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
@@ -39,13 +40,6 @@ namespace {
 const std::string DefaultsKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Users\\Operator\\"
     "InspectionDefaults";
-
-QWidget* visibleTopLevel(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 // A key of the report defaults replaced by one holding exactly these values (none: an empty key).
 std::string replacedKey(const std::string& below, const std::string& values) {
@@ -119,7 +113,7 @@ class ReportOperatorTest : public ::testing::Test {
     void construct() {
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
         ASSERT_TRUE(host->startAgent("Quorbel.SphereAgent", ""));
-        QWidget* dialog = visibleTopLevel("FormConstructSphere");
+        QWidget* dialog = test::VisibleTopLevel("FormConstructSphere");
         ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         script->finish();

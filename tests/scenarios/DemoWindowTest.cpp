@@ -23,6 +23,7 @@
 #include "OperatorScript.h"
 #include "RegistrySnapshot.h"
 #include "SamplePart.h"
+#include "TestWindows.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "forms/modMessageBox.h"
@@ -44,13 +45,6 @@ struct DemoInstallation {
     test::AgentTestEnvironment environment;
     QTemporaryDir folder;
 };
-
-QWidget* visibleWindow(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 class DemoTest : public ::testing::Test {
   protected:
@@ -74,7 +68,7 @@ class DemoTest : public ::testing::Test {
     }
     QWidget* waitForDialog(const char* name) {
         QWidget* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = visibleWindow(name)) != nullptr; });
+        QTest::qWaitFor([&] { return (dialog = test::VisibleTopLevel(name)) != nullptr; });
         return dialog;
     }
 
@@ -145,12 +139,14 @@ TEST_F(DemoTest, refusedConstructionShowsTheHostsReasonWhileTheDialogIsBack) {
     EXPECT_TRUE(status().contains("BS INTERNAL")) << status().toStdString();
     EXPECT_TRUE(status().contains("lie in one plane")) << status().toStdString();
     auto* log = window.findChild<QTreeWidget*>("lvLog");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindow("FormConstructSphere") != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return test::VisibleTopLevel("FormConstructSphere") != nullptr; }));
     QTreeWidgetItem* last = log->topLevelItem(log->topLevelItemCount() - 1);
     EXPECT_EQ(last->text(1), "BS INTERNAL");
     EXPECT_EQ(last->text(2), "8");
-    QTest::mouseClick(visibleWindow("FormConstructSphere")->findChild<QPushButton*>("cmdCancel"),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        test::VisibleTopLevel("FormConstructSphere")->findChild<QPushButton*>("cmdCancel"),
+        Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
     EXPECT_EQ(window.model()->features.front().type, 1) << "no sphere joined the list";
 }
@@ -195,7 +191,8 @@ TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
     OperatorScript script;
     construct("CylinderAgent");
     QWidget* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleWindow("FormConstructCylinder")); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = test::VisibleTopLevel("FormConstructCylinder")); }));
     EXPECT_EQ(GetAppHelpFile(),
               QCoreApplication::applicationDirPath().toStdString() + "/ENUHV.chm");
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);

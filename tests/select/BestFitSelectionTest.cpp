@@ -48,7 +48,7 @@ class BestFitSelectionTest : public SelectionTest {
 
     QWidget* startSphere() {
         startHost(tenPoints(), "Quorbel.SphereAgent");
-        QWidget* sphere = topLevelWindow(QStringLiteral("FormConstructSphere"));
+        QWidget* sphere = VisibleTopLevel(QStringLiteral("FormConstructSphere"));
         EXPECT_NE(sphere, nullptr);
         // The operator works in the dialog once it is active.
         EXPECT_TRUE(QTest::qWaitFor([&] { return sphere && sphere->isActiveWindow(); }, 2000));

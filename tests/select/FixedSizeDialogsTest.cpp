@@ -59,7 +59,7 @@ TEST_F(FixedSizeDialogsTest, constructionDialogsHaveAFixedSize) {
         {"Quorbel.ConeAgent", "FormConstructCone"}};
     for (const auto& [progId, window] : dialogs) {
         startHost(HostConfig{}, progId);
-        expectFixedSize(topLevelWindow(QString::fromLatin1(window)));
+        expectFixedSize(VisibleTopLevel(QString::fromLatin1(window)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "AgentTestEnvironment.h"
 #include "RecordingHelpEngine.h"
 #include "ReferenceHost.h"
+#include "TestWindows.h"
 #include "agent/ConstructionAgent.h"
 #include "automation/ClassRegistry.h"
 #include "automation/VariantArray.h"
@@ -137,14 +138,6 @@ inline std::vector<std::pair<std::string, int16_t>> columnsOf(const Variant& tab
     for (int32_t j = a->lowerBound(2); j <= a->upperBound(2); ++j)
         out.emplace_back(a->at({0, j}).toString(), a->at({1, j}).toInt16());
     return out;
-}
-
-// The visible top-level window of that object name, or nullptr.
-inline QWidget* topLevelWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 // The feature list of a selection dialog.
