@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "BusScenarioRunner.h"
 #include "DemoTour.h"
@@ -19,6 +20,7 @@
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "bus/BusHost.h"
+#include "forms/DisplayCheck.h"
 #include "forms/OffscreenNotices.h"
 
 using namespace quorbel;
@@ -103,16 +105,20 @@ int main(int argc, char** argv) {
     const bool scenarioMode = scenarioArgument(argc, argv) != nullptr;
     if ((scenarioMode || tourRequested(argc, argv)) && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("quorbel-host");
-    // A raise() notice of the offscreen platform means nothing to a scenario's reader.
-    QuietOffscreenNotices();
+    // Without a display only the options are read, so that --help and wrong use are answered
+    // anywhere; a run then ends with the reason instead of Qt's abort.
+    const std::string missingDisplay = MissingDisplay(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        missingDisplay.empty() ? std::make_unique<QApplication>(argc, argv)
+                               : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName("quorbel-host");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "The Quorbel reference host. Without options it shows the demo: the nine constructions "
         "on a sample part. With --scenario it runs a scenario file headless and prints its "
-        "transcript as JSON (see docs/scenarios.md).");
+        "transcript as JSON (see docs/scenarios.md); with --tour it plays the demo by itself, "
+        "headless.");
     parser.addHelpOption();
     QCommandLineOption scenario({"s", "scenario"},
                                 "Run the scenario FILE and print its transcript.", "FILE");
@@ -126,12 +132,19 @@ int main(int argc, char** argv) {
                                "Run the agents in quorbel-server on the session bus (started by "
                                "bus activation) instead of in this process.");
     parser.addOption(overBus);
-    parser.process(app);
+    parser.process(*app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "quorbel-host: unexpected argument %s (see --help)\n",
                      qPrintable(parser.positionalArguments().first()));
         return scenarioexit::BadScenario;
     }
+    if (!missingDisplay.empty()) {
+        std::fprintf(stderr, "quorbel-host: %s (--tour and --scenario run without one)\n",
+                     missingDisplay.c_str());
+        return 1;
+    }
+    // A raise() notice of the offscreen platform means nothing to a scenario's reader.
+    QuietOffscreenNotices();
     if (parser.isSet(scenario))
         return runScenario(parser.value(scenario), parser.isSet(overBus));
     try {

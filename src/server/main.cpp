@@ -8,11 +8,12 @@
 #include "ScenarioSide.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
-#include "services/IgnoringErrors.h"
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
+#include "forms/DisplayCheck.h"
 #include "forms/OffscreenNotices.h"
 #include "server/ServerLifetime.h"
+#include "services/IgnoringErrors.h"
 
 using namespace quorbel;
 
@@ -27,6 +28,15 @@ void terminateAgentsOf(const QString&, const std::vector<DispatchPtr>& created) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started by the bus, the server has the bus's activation environment: say what is missing
+    // there (the daemon logs standard error) rather than let Qt abort.
+    if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+        std::fprintf(stderr,
+                     "quorbel-server: %s; run dbus-update-activation-environment DISPLAY "
+                     "XAUTHORITY WAYLAND_DISPLAY in the desktop session\n",
+                     missing.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorbel-server");
     QApplication::setQuitOnLastWindowClosed(false);
