@@ -176,20 +176,31 @@ def solve(a, b):
 
 
 def fit_sphere(points):
-    """Least-squares sphere x2+y2+z2 + Dx + Ey + Fz + G = 0: (centre, diameter) or None."""
-    rows = [[x, y, z, 1.0] for x, y, z in points]
-    rhs = [-(x * x + y * y + z * z) for x, y, z in points]
+    """Least-squares sphere x2+y2+z2 + Dx + Ey + Fz + G = 0: (centre, diameter) or None.
+    The points are taken about their mean, which keeps the normal equations well conditioned."""
+    mean = [sum(p[i] for p in points) / len(points) for i in range(3)]
+    shifted = [[p[i] - mean[i] for i in range(3)] for p in points]
+    rows = [[x, y, z, 1.0] for x, y, z in shifted]
+    rhs = [-(x * x + y * y + z * z) for x, y, z in shifted]
     normal = [[sum(r[i] * r[j] for r in rows) for j in range(4)] for i in range(4)]
     d = solve(normal, [sum(r[i] * v for r, v in zip(rows, rhs)) for i in range(4)])
     if d is None:
         return None
-    centre = (-d[0] / 2, -d[1] / 2, -d[2] / 2)
+    centre = [-d[i] / 2 for i in range(3)]
     squared = sum(c * c for c in centre) - d[3]
-    return (centre, 2 * math.sqrt(squared)) if squared > 0 else None
+    if squared <= 0:
+        return None
+    return tuple(c + m for c, m in zip(centre, mean)), 2 * math.sqrt(squared)
+
+
+def number(value):
+    """A number as the host prints it: at most six decimals, no "-0"."""
+    return "%g" % (round(value, 6) + 0.0)
 
 
 # Statuses S0: 0 done; 1 unknown feature; 2 bad argument; 3 too few inputs; 4 nothing to
-# store; 5 name in use; 7 not an instruction this host knows; 8 impossible construction.
+# store; 5 name in use; 6 measurement failed; 7 not an instruction this host knows;
+# 8 impossible construction.
 class Part:
     def __init__(self):
         self.features = [Feature("PNT4", POINT, (30.0, 40.0, 10.0)),
@@ -249,8 +260,8 @@ class Part:
         self.pending = None
         self.sequence += 1
         f = self.features[0]
-        say("stored", name, "type", f.type, "at", "(%g, %g, %g)" % f.position,
-            "diameter %g" % f.diameter)
+        say("stored", name, "type", f.type, "at",
+            "(%s)" % ", ".join(number(c) for c in f.position), "diameter", number(f.diameter))
         return 0
 
     def do_dt(self, args):
@@ -274,6 +285,9 @@ class Part:
     def do_fm(self, args):
         self.format = ",".join(args[1:])
         return 0
+
+    def do_ag(self, args):
+        return 6  # this host has no measuring agent
 
     def do_id(self, args):
         return 0

@@ -181,7 +181,17 @@ class PythonHostOnScreen : public PythonHostTest, public ::testing::WithParamInt
 TEST_P(PythonHostOnScreen, carriesASphereThroughTheReportToItsInstructionList) {
     const Screen screen = GetParam();
     start({});
-    ASSERT_TRUE(waitForLine("handed over", 60000))
+    // Until the list is handed over, or the run cannot get there (an unexpected message, the
+    // host gone).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            output.append(host.readAllStandardOutput());
+            return output.contains("handed over") || host.state() == QProcess::NotRunning ||
+                   operatorLog().contains("unexpected");
+        },
+        60000))
+        << "neither handed over nor ended: " << output.toStdString();
+    ASSERT_TRUE(output.contains("handed over"))
         << output.toStdString() << operatorLog().toStdString();
     ASSERT_TRUE(host.waitForFinished(20000)) << "the host did not end after the construction";
     EXPECT_EQ(host.exitCode(), 0);

@@ -44,7 +44,7 @@ class OwnBus {
         QDBusConnection connection = QDBusConnection::connectToBus(address_, "quorbel-kit-test");
         QDBusMessage call = QDBusMessage::createMethodCall(
             bus::ServerBusName, bus::classPath("Quorbel.SphereAgent"), bus::Interface, "Invoke");
-        call << QString("CreateInstance") << uchar(0) << QVariantList{};
+        call << QString("CreateInstance") << QVariant::fromValue(uchar(0)) << QVariantList{};
         return connection.call(call, QDBus::Block, 20000);
     }
 
