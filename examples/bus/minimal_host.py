@@ -131,8 +131,8 @@ class AutomationError(Exception):
         self.number, self.source, self.description = number, source, description
 
 
-def not_supported(member):
-    return AutomationError(438, member, "Object doesn't support this property or method")
+def not_supported(source):
+    return AutomationError(438, source, "Object doesn't support this property or method")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -277,9 +277,12 @@ class Part:
     def do_dv(self, args):
         row = self.row(args[0]) if len(args) == 3 else None
         try:
-            row[int(args[1])] = float(args[2])
-        except (TypeError, ValueError, IndexError):
+            column, value = int(args[1]), float(args[2])
+        except ValueError:
             return 2
+        if row is None or not 0 <= column < 6:
+            return 2
+        row[column] = value
         return 0
 
     def do_fm(self, args):
@@ -296,11 +299,13 @@ class Part:
         return 0
 
     def row(self, index):
+        """The shown feature's report row of that index (0 to 17), or None."""
         feature = self.shown()
         try:
-            return feature.report[int(index)] if feature else None
-        except (ValueError, IndexError):
+            index = int(index)
+        except ValueError:
             return None
+        return feature.report[index] if feature and 0 <= index < 18 else None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -327,7 +332,7 @@ class AutomationObject(dbus.service.Object):
         handler = getattr(self, ("assign_" if kind == PUT else "member_") + name, None)
         try:
             if handler is None:
-                raise not_supported(member)
+                raise not_supported(self.source)
             self.check_open(name)
             reply(handler(args), args)
         except AutomationError as e:
@@ -361,8 +366,9 @@ class HostContext(AutomationObject):
         super().__init__(host, path)
         self.options = options
         self.next_id = 0
-        self.program_file = options.program_file or os.path.join(
-            tempfile.mkdtemp(prefix="quorbel-host-"), "program.ini")
+        # Removed when the host ends.
+        self.folder = tempfile.TemporaryDirectory(prefix="quorbel-host-")
+        self.program_file = options.program_file or os.path.join(self.folder.name, "program.ini")
 
     def member_language(self, args):
         return i4(1033)
@@ -631,8 +637,8 @@ def main():
     parser.add_argument("--touch", action="store_true",
                         help="answer the TOUCHSCREEN session property with True")
     parser.add_argument("--program-file",
-                        help="the program information file (default: one in a new temporary "
-                             "folder)")
+                        help="the program information file (default: one in a temporary "
+                             "folder, removed at the end)")
     options = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     Host(options).run(options.send)

@@ -90,6 +90,8 @@ TEST(PackageTest, theDebianPackageHoldsAWorkingInstallation) {
     QStringList packages;
     for (const QString& item : depends.out.trimmed().split(", "))
         packages << item.section(' ', 0, 0);
+    EXPECT_TRUE(depends.out.contains("default-dbus-session-bus | dbus-session-bus"))
+        << depends.out.toStdString();
     for (const char* package : {"dbus", "libc6", "libstdc++6", "libqt6core6", "libqt6gui6",
                                 "libqt6widgets6", "libqt6dbus6", "libsqlite3-0"})
         EXPECT_TRUE(packages.contains(package)) << package << " in " << depends.out.toStdString();
