@@ -619,7 +619,9 @@ class Host:
 
         def started(ok):
             say("initialized", bool(ok))
-            if send:
+            if not ok:  # no dialog will ever close: end the agent now
+                self.finish()
+            elif send:
                 self.call_agent("InternalSendCommand", [text(send)],
                                 then=lambda sent: say("sent", bool(sent)))
 
