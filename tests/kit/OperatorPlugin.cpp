@@ -125,8 +125,8 @@ class OperatorPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "operator.json")
 
   public:
-    QObject* create(const QString& key, const QString& specification) override {
-        return key == QLatin1String("quorbeloperator") ? new Operator(specification) : nullptr;
+    QObject* create(const QString& key, const QString& scriptFile) override {
+        return key == QLatin1String("quorbeloperator") ? new Operator(scriptFile) : nullptr;
     }
 };
 
