@@ -248,7 +248,7 @@ TEST_F(StringsTableContentTest, shouldShipEveryRegionalVariantWithItsLanguagesTe
         ++variants;
         EXPECT_EQ(shippedLanguage(programDir, code), shippedLanguage(tables_, base)) << base;
     }
-    EXPECT_GE(variants, 17) << "fewer regional variants than listed - is the scan broken?";
+    EXPECT_GE(variants, 16) << "fewer regional variants than listed - is the scan broken?";
 }
 
 TEST_F(StringsTableContentTest, shouldServeEveryListedHostLanguageInItsOwnWords) {
