@@ -124,7 +124,7 @@ bool mayEqualEnglish(const std::string& code, const std::string& text) {
           "Nominal", "Axes"}},
         {"ITA", {"No"}},
         {"ESP", {"No", "Nominal"}},
-        {"PTB", {"Cone", "Nominal"}},
+        {"PTB", {"Cone", "Nominal", "Enter"}},
         {"NLD", {"Help"}},
         {"DAN", {"Cylinder", "Ellipse"}},
         {"NOR", {"Ellipse"}},
