@@ -96,8 +96,6 @@ FormInspectionRpt::FormInspectionRpt() : grid_(layout_, headers_) {
     tabStrip_ = AddControl<QTabBar>("TabStrip1");
     tabStrip_->addTab(QString());
     tabStrip_->addTab(QString());
-    tabStrip_->setTabToolTip(0, "Report Format");
-    tabStrip_->setTabToolTip(1, "Nominals and Tolerences");
     MoveTwips(tabStrip_, StripLeft + 30, StripTop + 30);
     for (int i = 0; i < 2; ++i) {
         page_[i] = AddControl<QWidget>("picPage", i);
@@ -237,7 +235,7 @@ void FormInspectionRpt::LoadCaptions() {
     setWindowTitle(resText(IdCaption));
     chkFeatureName_->setText(resText(IdFeatureName));
     chkSeqNum_->setText(resText(IdSeqNum));
-    chkCharClass_->setText("Characteristic Class");
+    chkCharClass_->setText(resText(121077));
     chkFeatureType_->setText(resText(IdFeatureType));
     chkIDData_->setText(resText(IdIDData));
     chkShowValues_->setText(resText(IdShowValues));
@@ -245,6 +243,8 @@ void FormInspectionRpt::LoadCaptions() {
     chkShowGraph_->setText(resText(IdShowGraph));
     tabStrip_->setTabText(0, resText(IdFormatTab));
     tabStrip_->setTabText(1, resText(IdNominalsTab));
+    tabStrip_->setTabToolTip(0, resText(121075));
+    tabStrip_->setTabToolTip(1, resText(121076));
     lblHeading_->setText(resText(IdHeading));
     cmdRepeat_->setText(resText(IdRepeat));
     cmdOK_->setText(resText(IdOK));

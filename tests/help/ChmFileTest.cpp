@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <map>
+#include <string>
 
 #include "HelpTestSupport.h"
 #include "help/ChmContents.h"
@@ -17,7 +19,11 @@ class BuiltHelpFileTest : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         SetProgramDirectory("");
         EnableStrings();
-        int32_t lcid = QString(GetParam()) == "DEU" ? 1031 : 1033;
+        // A host language of each help file's language.
+        static const std::map<std::string, int32_t> lcids = {
+            {"ENU", 1033}, {"DEU", 1031}, {"FRA", 1036}, {"ITA", 1040},
+            {"ESP", 1034}, {"JPN", 1041}, {"CHS", 2052}};
+        int32_t lcid = lcids.at(GetParam());
         SelectStringLanguage(lcid);
     }
     void TearDown() override { ReleaseStrings(); }
@@ -77,7 +83,8 @@ TEST_P(BuiltHelpFileTest, everyLinkAndPictureOfEveryPageIsInTheFile) {
     EXPECT_GT(pictures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, BuiltHelpFileTest, ::testing::Values("ENU", "DEU"));
+INSTANTIATE_TEST_SUITE_P(Languages, BuiltHelpFileTest,
+                         ::testing::Values("ENU", "DEU", "FRA", "ITA", "ESP", "JPN", "CHS"));
 
 TEST(ChmFileTest, aFileThatIsNotCompiledHelpDoesNotOpen) {
     QTemporaryDir dir;

@@ -110,7 +110,7 @@ TEST_F(RegEntryTest, shouldDescribeErrorsInTheSelectedLanguage) {
         return expectError([&] { reg.OpenKey("Missing"); });
     }();
     EXPECT_EQ(e.description(),
-              "Der Registrierungsschlüssel \"SOFTWARE\\Zandrell\\Missing\" kann nicht "
+              "Der Registrierungsschlüssel „SOFTWARE\\Zandrell\\Missing“ kann nicht "
               "geöffnet oder angelegt werden.");
     // With the string service inactive the description is the English text, never empty.
     EXPECT_EQ(expectError([&] { reg.OpenKey("Missing"); }).description(),

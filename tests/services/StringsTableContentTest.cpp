@@ -2,14 +2,14 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "TestGuards.h"
-#include "services/RegEntry.h"
 #include "services/StringTable.h"
 #include "services/modStringRes.h"
 
@@ -101,31 +101,82 @@ class StringsTableContentTest : public ::testing::Test {
     std::string tables_;
 };
 
-TEST_F(StringsTableContentTest, shouldTranslateEveryEnglishTextIntoGerman) {
-    auto english = shippedLanguage(tables_, "ENU");
-    auto german = shippedLanguage(tables_, "DEU");
-    ASSERT_FALSE(english.empty());
-    for (const auto& [id, text] : english) {
-        auto it = german.find(id);
-        if (it == german.end()) {
-            ADD_FAILURE() << "DEU lacks " << id << " (" << text << ")";
-            continue;
-        }
-        EXPECT_FALSE(it->second.empty()) << "DEU " << id;
-        EXPECT_EQ(placeholdersOf(it->second), placeholdersOf(text)) << "placeholders of " << id;
+// The languages translated in the source tree: every code with tables there but ENU itself.
+std::vector<std::string> translatedLanguages(const std::string& folder) {
+    std::set<std::string> codes;
+    QDirIterator it(QString::fromStdString(folder), {"*110000.str"}, QDir::Files);
+    while (it.hasNext()) {
+        const std::string name = it.next().section('/', -1).toStdString();
+        if (name.size() == 3 + 10 && !name.starts_with("ENU"))
+            codes.insert(name.substr(0, 3));
     }
-    for (const auto& [id, text] : german)
-        EXPECT_TRUE(english.count(id)) << "DEU has " << id << " that ENU lacks";
+    return {codes.begin(), codes.end()};
 }
 
-TEST_F(StringsTableContentTest, shouldHaveEveryIdTheCodeUsesInEnglishAndGerman) {
-    auto english = shippedLanguage(tables_, "ENU");
-    auto german = shippedLanguage(tables_, "DEU");
+// Texts that may read as in English: the product's name, "OK" and words that are the same word
+// in that language (docs/strings.md lists them). Any other text identical to the English one is
+// an English text left untranslated.
+bool mayEqualEnglish(const std::string& code, const std::string& text) {
+    static const std::map<std::string, std::set<std::string>> sameWord = {
+        {"DEU", {"Ellipse", "Standard", "Format"}},
+        {"FRA",
+         {"Point", "Ellipse", "Distance", "Angle", "Rectangle", "Standard", "Identification",
+          "Nominal", "Axes"}},
+        {"ITA", {"No"}},
+        {"ESP", {"No", "Nominal"}},
+        {"PTB", {"Cone", "Nominal", "Enter"}},
+        {"NLD", {"Help"}},
+        {"DAN", {"Cylinder", "Ellipse"}},
+        {"NOR", {"Ellipse"}},
+        {"SVE", {"Cylinder"}},
+    };
+    if (text == "OK" || text == "Quorbel")
+        return true;
+    auto it = sameWord.find(code);
+    return it != sameWord.end() && it->second.count(text);
+}
+
+TEST_F(StringsTableContentTest, shouldTranslateEveryEnglishTextIntoEveryLanguage) {
+    const auto english = shippedLanguage(tables_, "ENU");
+    ASSERT_FALSE(english.empty());
+    const auto languages = translatedLanguages(tables_);
+    ASSERT_GE(languages.size(), 13u) << "translations missing - is the scan broken?";
+    for (const std::string& code : languages) {
+        SCOPED_TRACE(code);
+        const auto translation = shippedLanguage(tables_, code);
+        for (const auto& [id, text] : english) {
+            auto it = translation.find(id);
+            if (it == translation.end()) {
+                ADD_FAILURE() << code << " lacks " << id << " (" << text << ")";
+                continue;
+            }
+            EXPECT_FALSE(it->second.empty()) << code << " " << id;
+            EXPECT_EQ(placeholdersOf(it->second), placeholdersOf(text))
+                << "placeholders of " << code << " " << id;
+            EXPECT_TRUE(it->second != text || mayEqualEnglish(code, text))
+                << code << " " << id << " is the English text \"" << text << "\"";
+        }
+        for (const auto& [id, text] : translation)
+            EXPECT_TRUE(english.count(id)) << code << " has " << id << " that ENU lacks";
+    }
+}
+
+TEST_F(StringsTableContentTest, shouldFlagAnEnglishTextLeftInATranslation) {
+    EXPECT_FALSE(mayEqualEnglish("FRA", "Construct Point"));
+    EXPECT_FALSE(mayEqualEnglish("DEU", "Point"));
+    EXPECT_TRUE(mayEqualEnglish("FRA", "Point"));
+    EXPECT_TRUE(mayEqualEnglish("JPN", "OK"));
+}
+
+TEST_F(StringsTableContentTest, shouldHaveEveryIdTheCodeUsesInEveryLanguage) {
     auto used = idsUsedIn(sourceDir_);
     ASSERT_FALSE(used.empty()) << "no string ID found under src/ - is the scan broken?";
-    for (const auto& [id, where] : used) {
-        EXPECT_TRUE(english.count(id)) << "ENU lacks " << id << " used in " << where;
-        EXPECT_TRUE(german.count(id)) << "DEU lacks " << id << " used in " << where;
+    auto languages = translatedLanguages(tables_);
+    languages.push_back("ENU");
+    for (const std::string& code : languages) {
+        const auto table = shippedLanguage(tables_, code);
+        for (const auto& [id, where] : used)
+            EXPECT_TRUE(table.count(id)) << code << " lacks " << id << " used in " << where;
     }
 }
 
@@ -169,48 +220,54 @@ std::set<std::string> listedLanguageCodes() {
     return codes;
 }
 
-// English and German variants (ENG, ENA, DES, ...) have no translation of their own: they ship
-// the texts of ENU and DEU, so that no host language of theirs shows a missing-table error.
-TEST_F(StringsTableContentTest, shouldShipEveryEnglishAndGermanVariantWithItsLanguagesTexts) {
-    const std::string programDir = envPath("QUORBEL_BINARY_DIR") + "/bin";
-    const auto english = shippedLanguage(tables_, "ENU");
-    const auto german = shippedLanguage(tables_, "DEU");
-    int variants = 0;
-    for (const std::string& code : listedLanguageCodes()) {
-        if (code == "ENU" || code == "DEU" || (!code.starts_with("EN") && !code.starts_with("DE")))
-            continue;
-        SCOPED_TRACE(code);
-        ++variants;
-        EXPECT_EQ(shippedLanguage(programDir, code), code.starts_with("EN") ? english : german);
-    }
-    EXPECT_GT(variants, 0) << "no English or German variant listed - is the scan broken?";
+// The language whose texts a listed code shows: its own when it has tables in the source tree,
+// else those of the translated language it is a regional variant of (same first two letters:
+// ENG of ENU, FRC of FRA, NON of NOR).
+std::string baseLanguage(const std::string& code, const std::vector<std::string>& translated) {
+    if (code == "ENU" || code == "PIG" ||
+        std::find(translated.begin(), translated.end(), code) != translated.end())
+        return code;
+    for (const std::string& base : translated)
+        if (base.compare(0, 2, code, 0, 2) == 0)
+            return base;
+    return code.starts_with("EN") ? "ENU" : "";
 }
 
-TEST_F(StringsTableContentTest, shouldServeEveryEnglishAndGermanHostLanguage) {
+// Regional variants (ENG, DES, FRC, ESM, ...) have no translation of their own: they ship the
+// texts of their language, so that no listed host language shows a missing-table error.
+TEST_F(StringsTableContentTest, shouldShipEveryRegionalVariantWithItsLanguagesTexts) {
+    const std::string programDir = envPath("QUORBEL_BINARY_DIR") + "/bin";
+    const auto translated = translatedLanguages(tables_);
+    int variants = 0;
+    for (const std::string& code : listedLanguageCodes()) {
+        const std::string base = baseLanguage(code, translated);
+        SCOPED_TRACE(code);
+        ASSERT_FALSE(base.empty()) << code << " has no tables and no language to take them from";
+        if (base == code)
+            continue;
+        ++variants;
+        EXPECT_EQ(shippedLanguage(programDir, code), shippedLanguage(tables_, base)) << base;
+    }
+    EXPECT_GE(variants, 16) << "fewer regional variants than listed - is the scan broken?";
+}
+
+TEST_F(StringsTableContentTest, shouldServeEveryListedHostLanguageInItsOwnWords) {
+    const auto translated = translatedLanguages(tables_);
     SetProgramDirectory("");
     EnableStrings();
     int32_t lcid = 0;
     for (int32_t listed = -1; listed <= 0xFFFF; ++listed) {
         const std::string code = GetLanguageCode(listed);
-        const char* cancel = code.starts_with("EN")   ? "Cancel"
-                             : code.starts_with("DE") ? "Abbrechen"
-                             : code == "PIG"          ? "[Çåñçél"
-                                                      : nullptr;
-        if (!cancel || (code == "ENU" && listed != 1033 && listed != 9999))
+        if (code == "ENU" && listed != 1033 && listed != 9999)
             continue;
+        const std::string base = baseLanguage(code, translated);
+        const std::string programDir = envPath("QUORBEL_BINARY_DIR") + "/bin";
+        const auto table = shippedLanguage(code == "PIG" ? programDir : tables_, base);
         lcid = listed;
         SelectStringLanguage(lcid);
-        EXPECT_EQ(GetResString(110005).rfind(cancel, 0), 0u) << "LCID " << listed << " " << code;
+        for (int32_t id : {110005, 117001, 121068})
+            EXPECT_EQ(GetResString(id), table.at(id)) << "LCID " << listed << " " << code;
     }
-    // A language with a code of its own and no translation still reports the missing table
-    // (after looking in the install folder as well).
-    test::TemporaryRegistry registry;
-    RegEntry common;
-    common.CreateKey("Common");
-    common.SetString("InstallDirectory", registry.filePath("install"));
-    lcid = 1036;
-    SelectStringLanguage(lcid);
-    EXPECT_EQ(GetResString(110005), ResourceFileNotFound);
     ReleaseStrings();
 }
 
