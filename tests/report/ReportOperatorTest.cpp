@@ -493,6 +493,23 @@ TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
     }
 }
 
+// Without the graph library the report cannot open: the operator is told why, and the
+// construction is abandoned (no SF, nothing handed over), the sphere dialog comes back.
+TEST_F(ReportOperatorTest, aMissingGraphLibraryIsReported) {
+    ReportGraph::OverrideLibrary(QString());
+    script->expect("frmMessageBox")
+        .run([](QWidget* box) {
+            EXPECT_EQ(text(box, "lblMsg").toStdString(),
+                      GetResStringFormatted(121080, {Variant("Lodrane")}));
+        })
+        .click("cmdButton(1)");
+    construct();
+    ReportGraph::OverrideLibrary(std::nullopt);
+    EXPECT_TRUE(posted("SF ").empty());
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_NE(test::VisibleTopLevel("FormConstructSphere"), nullptr);
+}
+
 // The Nominals page shows nominal, plus and minus columns and adds the rows a position
 // tolerance needs; the Format page gets its own layout back, also when OK is pressed on the
 // Nominals page.
