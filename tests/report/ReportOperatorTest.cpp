@@ -650,8 +650,19 @@ TEST_F(ReportOperatorTest, gridCellsKeysAndHeaderLists) {
              });
          },
          [&](const std::vector<std::string>& sent) {
-             for (const char* dv : {"DV 2,1,1", "DV 3,1,2", "DV 4,1,3", "DV 5,1,10", "DV 6,1,5"})
-                 EXPECT_TRUE(has(sent, dv)) << dv;
+             // The fitted values, each written exactly as the host holds it (the fit may leave
+             // its last bits).
+             const std::pair<const char*, double> nominals[] = {
+                 {"DV 2,1,", 1}, {"DV 3,1,", 2}, {"DV 4,1,", 3}, {"DV 5,1,", 10}, {"DV 6,1,", 5}};
+             for (const auto& [prefix, value] : nominals) {
+                 auto dv = std::find_if(sent.begin(), sent.end(), [&](const std::string& t) {
+                     return t.rfind(prefix, 0) == 0;
+                 });
+                 ASSERT_NE(dv, sent.end()) << prefix;
+                 EXPECT_NEAR(
+                     QString::fromStdString(dv->substr(std::string(prefix).size())).toDouble(),
+                     value, 1e-9);
+             }
          }},
     };
     for (const Case& c : cases) {

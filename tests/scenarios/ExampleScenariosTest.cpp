@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct ExampleRun {
     std::string name;
     std::string processLocale;
 };
+
+// How the run shows in the test's listing: the example and its process locale.
+void PrintTo(const ExampleRun& run, std::ostream* out) {
+    *out << run.name << (run.processLocale.empty() ? "" : " under LC_ALL=" + run.processLocale);
+}
 
 // Process locales with a decimal comma and right to left: what the C library does under them
 // must never reach the host or the operator.
