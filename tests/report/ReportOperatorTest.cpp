@@ -493,6 +493,24 @@ TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
     }
 }
 
+// A press on Cancel that the operator releases beside the button cancels nothing: the value
+// being typed still commits when the cell is left, and OK reports it.
+TEST_F(ReportOperatorTest, aPressOnCancelReleasedBesideItCancelsNothing) {
+    script->expect("FormInspectionRpt")
+        .typeKeys("txtData(1)", "10.5")
+        .run([](QWidget* dialog) {
+            auto* cancel = OperatorScript::find<QPushButton>(dialog, "cmdCancel");
+            QTest::mousePress(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+            QTest::mouseRelease(cancel, Qt::LeftButton, Qt::NoModifier,
+                                QPoint(cancel->width() / 2, -cancel->height()));
+            EXPECT_TRUE(dialog->isVisible());
+        })
+        .click("txtFeatureName")
+        .click("cmdOK");
+    construct();
+    EXPECT_EQ(posted("DV "), std::vector<std::string>{"DV 2,1,10.5"});
+}
+
 // Without the graph library the report cannot open: the operator is told why, and the
 // construction is abandoned (no SF, nothing handed over), the sphere dialog comes back.
 TEST_F(ReportOperatorTest, aMissingGraphLibraryIsReported) {
