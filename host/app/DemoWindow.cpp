@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -66,8 +67,11 @@ QString typeName(int16_t type) {
     return it == names.end() ? QString("Type %1").arg(type) : QString(it->second);
 }
 
+// A value as the operator reads numbers: the locale's separator, no grouping.
 QString number(double v, int decimals = 4) {
-    return QString::number(v, 'f', decimals);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
 }
 
 // The size that matters for the feature's kind: diameter, cone angle, width or axes.

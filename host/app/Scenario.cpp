@@ -643,8 +643,7 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
 }
 
 void UseScenarioLocale(const Scenario& scenario) {
-    if (scenario.locale)
-        QLocale::setDefault(QLocale(QString::fromStdString(*scenario.locale)));
+    QLocale::setDefault(QLocale(QString::fromStdString(scenario.locale.value_or("en_US"))));
 }
 
 Scenario LoadScenario(const QString& file) {

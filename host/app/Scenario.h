@@ -91,8 +91,8 @@ struct Scenario {
     std::optional<std::string> locale;  // the operator's number format, "de_DE"
 };
 
-// Makes the scenario's locale the one the dialogs type and read numbers in (the process's own
-// when the scenario names none).
+// Makes the scenario's locale the one the dialogs type and read numbers in; en_US when the
+// scenario names none, so that a run gives the same transcript under any process locale.
 void UseScenarioLocale(const Scenario& scenario);
 
 // Reads and checks a scenario file. Relative paths in it are taken from the file's folder.

@@ -9,6 +9,7 @@
 #include "EigenVector.h"
 #include "FeatureShape.h"
 #include "PointCloud.h"
+#include "automation/HostNumber.h"
 
 namespace quorbel {
 
@@ -414,7 +415,7 @@ GeometryResult circleOn(std::string_view how, double value, const Feature* plane
     if (how == "X" || how == "Y" || how == "Z") {
         const Vector3d normal = Vector3d::Unit(how[0] - 'X');
         const Plane plane{value * normal, normal};
-        const std::string what = "The plane " + std::string(how) + " = " + std::to_string(value);
+        const std::string what = "The plane " + std::string(how) + " = " + HostNumber(value);
         return sphere ? sphereSection(body, plane, what) : coneSection(body, plane, what);
     }
     if (sphere) {
@@ -422,10 +423,10 @@ GeometryResult circleOn(std::string_view how, double value, const Feature* plane
         const Vector3d c = position(body), cap = unit(body.geometry.direction);
         if (how == "O")
             return sphereSection(body, Plane{c + value * cap, cap},
-                                 "A plane at " + std::to_string(value) + " from the centre");
+                                 "A plane at " + HostNumber(value) + " from the centre");
         if (!(value > 0) || value > r)
             return refuse("The sphere " + body.name + " has no circle of radius " +
-                          std::to_string(value) + ".");
+                          HostNumber(value) + ".");
         // Of the two circles of that radius, the one on the measured cap.
         Geometry g = lineAlong(c + std::sqrt(r * r - value * value) * cap, cap);
         g.diameter = 2 * value;
@@ -437,8 +438,8 @@ GeometryResult circleOn(std::string_view how, double value, const Feature* plane
     if (!(c.taper > 0))
         return refuse("The cone " + body.name + " has no cone angle.");
     if (!(value > 0))
-        return refuse("The cone " + body.name + " has no circle of radius " +
-                      std::to_string(value) + ".");
+        return refuse("The cone " + body.name + " has no circle of radius " + HostNumber(value) +
+                      ".");
     return coneCircleAt(body, value / c.taper);
 }
 

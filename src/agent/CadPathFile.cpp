@@ -1,5 +1,7 @@
 #include "agent/CadPathFile.h"
 
+#include "automation/HostNumber.h"
+
 #include <QSaveFile>
 #include <QString>
 
@@ -7,8 +9,9 @@ namespace quorbel {
 
 namespace {
 std::string quotedLine(const Variant& element) {
+    // A number in the host's own format: plain decimal, whatever the process locale.
     if (element.isNumeric())
-        return element.toString();
+        return HostNumber(element.toDouble());
     return "\"" + element.toString() + "\"";
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include "construct/ConstructionDialogs.h"
 #include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
+#include "forms/TypedNumber.h"
 #include "gallery/Gallery.h"
 #include "report/FormInspectionRpt.h"
 #include "services/RegistryStore.h"
@@ -103,14 +104,15 @@ HostConfig constructedSphere(const ReportRegistry& registry) {
     return config;
 }
 
-// The operator types a value into a grid cell and leaves it, which commits it to the host.
-void enter(QWidget* report, int cell, const char* text) {
+// The operator types a value into a grid cell, in the operator's number format, and leaves it,
+// which commits it to the host.
+void enter(QWidget* report, int cell, double value) {
     auto* box = report->findChild<QLineEdit*>(QStringLiteral("txtData(%1)").arg(cell));
     auto* name = report->findChild<QLineEdit*>(QStringLiteral("txtFeatureName"));
     if (!box || !name)
         return;
     box->setFocus();
-    box->setText(QString::fromLatin1(text));
+    box->setText(TypedNumber(value));
     name->setFocus();
     QApplication::processEvents();
 }
@@ -118,12 +120,12 @@ void enter(QWidget* report, int cell, const char* text) {
 // What the operator does in the open report: nominals and tolerances for the rows X, Y, Z and
 // DI (columns actual, nominal, plus, minus, deviation, out of tolerance), then both pages.
 void shootOpenReport(gallery::Shots& shots, QWidget* report) {
-    const char* entries[][3] = {
-        {"10", "0.02", ""}, {"-5", "0.05", ""}, {"25", "0.05", ""}, {"25", "0.01", "0.005"}};
+    // Nominal, plus and minus tolerance of each row; a minus tolerance of 0 is left as it is.
+    const double entries[][3] = {{10, 0.02, 0}, {-5, 0.05, 0}, {25, 0.05, 0}, {25, 0.01, 0.005}};
     for (int row = 0; row < 4; ++row) {
         enter(report, row * 6 + 1, entries[row][0]);
         enter(report, row * 6 + 2, entries[row][1]);
-        if (*entries[row][2])
+        if (entries[row][2] != 0)
             enter(report, row * 6 + 3, entries[row][2]);
     }
     shots.save(report, QStringLiteral("FormInspectionRpt-Format"));

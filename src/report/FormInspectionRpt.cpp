@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <charconv>
 
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
@@ -28,6 +29,7 @@
 #include "report/modRptResults.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/RegEntry.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
 
@@ -53,6 +55,10 @@ constexpr int32_t IdShowGraph = 121071;
 constexpr int32_t IdFormatTab = 121072;
 constexpr int32_t IdNominalsTab = 121073;
 constexpr int32_t IdHeading = 121074;
+constexpr int32_t IdGraphMissing = 121080;
+constexpr int32_t IdSequenceUsedUp = 121081;
+constexpr int32_t IdDefaultsMissing = 121082;
+constexpr int32_t FileNotFound = 53;
 constexpr int32_t IdRepeat = 110012;
 constexpr int32_t IdHelp = 110008;
 constexpr int32_t IdFirstClass = 110157;
@@ -63,15 +69,30 @@ constexpr double StripLeft = 120, StripTop = 120, StripWidth = 9060, StripHeight
 constexpr double PageLeft = 210, PageTop = 630, PageWidth = 8880, PageHeight = 6300;
 constexpr double Gap = 120;
 
-int16_t leadingNumber(const std::string& text) {
-    size_t i = text.find_first_not_of(' ');
-    int value = 0;
-    bool any = false;
-    for (; i != std::string::npos && i < text.size() && std::isdigit(uint8_t(text[i])); ++i) {
-        value = std::min(value * 10 + (text[i] - '0'), 32767);
-        any = true;
+// The leading decimal number of a text, 0 when there is none: "0.5" is 0.5, "2.1b" is 2.1. The
+// host writes it with a decimal point whatever the locale.
+double leadingNumber(const std::string& text) {
+    const size_t start = std::min(text.find_first_not_of(' '), text.size());
+    size_t end = start;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+        ++end;
+    bool digits = false, point = false;
+    for (; end < text.size(); ++end) {
+        if (std::isdigit(uint8_t(text[end])))
+            digits = true;
+        else if (text[end] == '.' && !point)
+            point = true;
+        else
+            break;
     }
-    return any ? static_cast<int16_t>(value) : 0;
+    if (!digits)
+        return 0;
+    std::string number = text.substr(start, end - start);
+    if (number[0] == '+')
+        number.erase(0, 1);
+    double value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
 }
 
 // A report instruction list kept in the caller's variable: appended to an array already there.
@@ -200,6 +221,9 @@ void FormInspectionRpt::CreateButtons() {
     SetDefaultButton(cmdOK_);
     SetCancelButton(cmdCancel_);
     cmdCancel_->installEventFilter(this);
+    // A click on Cancel leaves the focus where it is: a cell being edited must not commit
+    // before the press reaches the button. Tab still reaches it.
+    cmdCancel_->setFocusPolicy(Qt::TabFocus);
     connect(cmdOK_, &QPushButton::clicked, this, [this] { Accept(ResultOK); });
     connect(cmdRepeat_, &QPushButton::clicked, this, [this] { Accept(ResultRepeat); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -355,7 +379,7 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
         mode_ = iMode;
         std::vector<std::string> typeNames;
         LoadFeatureTypeNames(typeNames);
-        int16_t version = leadingNumber(context_->get("HostMlbVersion").toString());
+        const double version = leadingNumber(context_->get("HostMlbVersion").toString());
         Load();
         txtFeatureName_->setMaxLength(version > 0 ? 64 : 10);
 
@@ -388,9 +412,17 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
             if (result_ == ResultRepeat && colSaveRows && colSaveColumns)
                 SaveLayout(*colSaveRows, *colSaveColumns);
         }
+    } catch (const ReportNotOpened& failure) {
+        // The host has already run the construction: the operator learns why it is abandoned.
+        result_ = ResultCancel;
+        ShowHourglass(false);
+        try {
+            ShowMessage(GetResStringFormatted(failure.messageId, {Variant(failure.detail)}),
+                        mb::OKOnly, GetResString(ids::MessageTitle));
+        } catch (...) {
+        }
     } catch (...) {
-        // Any failure (a missing defaults key, a lost host, the graph library missing) ends the
-        // report as abandoned.
+        // Any other failure (a lost host) ends the report as abandoned.
         result_ = ResultCancel;
     }
     ShowHourglass(false);
@@ -413,14 +445,15 @@ void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
     grid_.setDecimals(linear, angular);
     defaultName_.clear();
     grid_.setScrollPosition(0);
-    nextSequence_ = ReadNextSequenceNumber(programFile_, type_);
+    try {
+        nextSequence_ = ReadNextSequenceNumber(programFile_, type_);
+    } catch (const AutomationError& e) {
+        if (e.number() != err::Overflow)
+            throw;
+        throw ReportNotOpened{IdSequenceUsedUp, GetTypeSection(type_)};
+    }
     defaultName_ = GetDefaultFeatureName(type_, nextSequence_);
-
-    userKey_ = context_->get("UserKey").toString();
-    ReportDefaultsSource source{userKey_, type_, mlb_->get("s1").toInt16(),
-                                mlb_->get("LimitTolerancing").toBool()};
-    ApplyHeadings(LoadReportDefaults(source, saved, layout_, headers_));
-    ShowColumnHeaders();
+    PrepareLayout(saved);
 
     for (int16_t da = 0; da < reportDataRows; ++da)
         for (int16_t c = 0; c < reportDataColumns; ++c) initial_[da][c] = value(da, c);
@@ -429,7 +462,13 @@ void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
     HostFeatureGeometry geometry(fmc_);
     grid_.prefillNominals(type_, geometry, *this);
     vsResults_->setRange(0, grid_.scrollMaximum());
-    RefreshGrid(false);
+    try {
+        RefreshGrid(false);
+    } catch (const AutomationError& e) {
+        if (e.number() != FileNotFound)
+            throw;
+        throw ReportNotOpened{IdGraphMissing, "Lodrane"};
+    }
     cmdRepeat_->setVisible(true);
     txtFeatureName_->setText(QString::fromStdString(defaultName_));
     lblSeqNum_->setText(QString::number(lastSequence_ + 1));
@@ -437,6 +476,21 @@ void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
     cboIDData_->clear();
     for (const auto& text : idHistory_) cboIDData_->addItem(QString::fromStdString(text));
     cboIDData_->setCurrentIndex(-1);
+}
+
+// The stored defaults: a missing key leaves the report without a layout.
+void FormInspectionRpt::PrepareLayout(const SavedLayout& saved) {
+    userKey_ = context_->get("UserKey").toString();
+    ReportDefaultsSource source{userKey_, type_, mlb_->get("s1").toInt16(),
+                                mlb_->get("LimitTolerancing").toBool()};
+    try {
+        ApplyHeadings(LoadReportDefaults(source, saved, layout_, headers_));
+    } catch (const AutomationError& e) {
+        if (e.number() != regerr::OpenFailed)
+            throw;
+        throw ReportNotOpened{IdDefaultsMissing, userKey_ + "\\InspectionDefaults"};
+    }
+    ShowColumnHeaders();
 }
 
 void FormInspectionRpt::ApplyHeadings(const ReportHeadings& h) {
@@ -494,6 +548,7 @@ std::string FormInspectionRpt::ReportFormat() const {
 // ---- Buttons --------------------------------------------------------------------------------
 
 bool FormInspectionRpt::ValidateFeatureName() {
+    // An empty name is refused too (modReportFormat): the host stores no feature without one.
     std::string name = txtFeatureName_->text().trimmed().toStdString();
     if (IsRefusedFeatureName(name, defaultName_)) {
         ShowMessage(GetResString(IdNameRefused), mb::Information, GetResString(ids::MessageTitle));
@@ -518,8 +573,18 @@ void FormInspectionRpt::Handle(const std::function<void()>& handler) {
     }
 }
 
+// Enter acts on OK while the focus is still in a cell: the focus moves to the button first, as a
+// click would move it, so that the cell commits what was typed before the report is accepted.
+void FormInspectionRpt::LeaveFocusFor(QPushButton* button) {
+    if (focusWidget() != button)
+        button->setFocus(Qt::OtherFocusReason);
+}
+
 void FormInspectionRpt::Accept(int16_t result) {
     Handle([&] {
+        LeaveFocusFor(result == ResultOK ? cmdOK_ : cmdRepeat_);
+        if (!IsLoaded())
+            return;
         if (!ValidateFeatureName()) {
             if (IsLoaded())
                 txtFeatureName_->setFocus();
@@ -527,9 +592,26 @@ void FormInspectionRpt::Accept(int16_t result) {
         }
         if (!IsLoaded())
             return;
+        // The report prints the Format layout: the host gets it with a full refresh before the
+        // feature is stored, as on the way back from the Nominals page.
+        if (chkShowValues_->isChecked() && grid_.nominalsLayoutActive()) {
+            grid_.restoreFormatLayout();
+            ShowColumnHeaders();
+            RefreshGrid(false);
+            if (!IsLoaded())
+                return;
+        }
         result_ = result;
         Unload();
     });
+}
+
+void FormInspectionRpt::Form_QueryUnload(bool& cancel, UnloadMode mode) {
+    if (mode != UnloadMode::ControlMenu)
+        return;
+    cancel = true;
+    cancelPressed_ = true;
+    cmdCancel_Click();
 }
 
 void FormInspectionRpt::cmdCancel_Click() {

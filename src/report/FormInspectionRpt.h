@@ -67,11 +67,19 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload() override;
+    // The close box acts as Cancel.
+    void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Raised when the host ended the agent while an instruction was outstanding.
     struct ReportClosed {};
+    // Raised while the report is prepared when it cannot open: the message that tells the
+    // operator why, and the text for its placeholder.
+    struct ReportNotOpened {
+        int32_t messageId;
+        std::string detail;
+    };
     // Runs an event handler: errors shown, a report closed meanwhile ends it silently.
     void Handle(const std::function<void()>& handler);
 
@@ -91,10 +99,12 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void FitLongCaptions();
 
     void PrepareReport(const SavedLayout& saved);
+    void PrepareLayout(const SavedLayout& saved);
     void ApplyHeadings(const ReportHeadings& headings);
     void GenerateReport(Variant& sFeatureName, Variant* vRptCmd);
     void SaveLayout(Dispatch& rows, Dispatch& columns);
     bool ValidateFeatureName();
+    void LeaveFocusFor(QPushButton* button);
     void Accept(int16_t result);
     void cmdCancel_Click();
     void RestoreReportData();
@@ -178,6 +188,8 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     ReportGridModel grid_;
     std::vector<std::string> idHistory_;
     bool cancelPressed_ = false;
+    // The cell that the mouse button being pressed has just given the focus; -1 for none.
+    int mouseFocusCell_ = -1;
     bool activated_ = false;
     int currentPage_ = 0;
     bool pageSwitchPending_ = true;

@@ -374,10 +374,17 @@ bool FormInspectionRpt::eventFilter(QObject* watched, QEvent* event) {
     for (int k = 0; k < gridCellCount; ++k) {
         if (watched != txtData_[k])
             continue;
-        if (type == QEvent::FocusIn)
+        if (type == QEvent::FocusIn) {
+            // However the cell gets the focus, typing replaces its text. A click gives the focus
+            // before its press reaches the cell, and that press would place the caret.
             SelectAllText(txtData_[k], true);
-        else if (type == QEvent::FocusOut &&
-                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            mouseFocusCell_ = reason == Qt::MouseFocusReason ? k : -1;
+        } else if (type == QEvent::MouseButtonPress && mouseFocusCell_ == k && !touch_) {
+            mouseFocusCell_ = -1;
+            return true;
+        } else if (type == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             Handle([&] { CommitCell(k); });
         else if (type == QEvent::KeyRelease)
             Handle([&] { CellKeyUp(k, static_cast<QKeyEvent*>(event)->key()); });
@@ -426,6 +433,10 @@ bool FormInspectionRpt::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == cmdCancel_ && type == QEvent::MouseButtonPress)
         cancelPressed_ = true;
+    // A press on Cancel released beside the button cancels nothing: the grid commits again.
+    if (watched == cmdCancel_ && type == QEvent::MouseButtonRelease &&
+        !cmdCancel_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        cancelPressed_ = false;
     return Form::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QStringList>
 
 #include "automation/AutomationError.h"
 #include "services/modStringRes.h"
@@ -13,24 +14,28 @@ namespace {
 
 constexpr int32_t fileNotFound = 53;
 int drawCount = 0;
+LodraneDrawFunction found = nullptr;
+std::optional<QString> overridden;
 
 }  // namespace
 
 LodraneDrawFunction ReportGraph::routine() {
-    static LodraneDrawFunction function = nullptr;
-    if (function)
-        return function;
+    if (found)
+        return found;
     // The program folder first (which tests and scenario runs may point elsewhere), then the
     // folder of the running program, then the normal library search.
     const QString file = "libLodrane.so";
     const QString local = QDir(QString::fromStdString(GetProgramDirectory())).filePath(file);
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(file);
-    for (const QString& name : {local, beside, QString("Lodrane")}) {
+    QStringList names{local, beside, QString("Lodrane")};
+    if (overridden)
+        names = overridden->isEmpty() ? QStringList() : QStringList{*overridden};
+    for (const QString& name : names) {
         QLibrary library(name);
         if (library.load()) {
-            function = reinterpret_cast<LodraneDrawFunction>(library.resolve("LodraneDraw"));
-            if (function)
-                return function;
+            found = reinterpret_cast<LodraneDrawFunction>(library.resolve("LodraneDraw"));
+            if (found)
+                return found;
         }
     }
     throw AutomationError(fileNotFound, "FormInspectionRpt",
@@ -49,6 +54,11 @@ void ReportGraph::Draw(QImage& image, int32_t dataAddress) {
 
 int ReportGraph::DrawCount() {
     return drawCount;
+}
+
+void ReportGraph::OverrideLibrary(std::optional<QString> file) {
+    overridden = std::move(file);
+    found = nullptr;
 }
 
 }  // namespace quorbel

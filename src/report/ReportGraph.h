@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 
 #include "report/LodraneDraw.h"
 
@@ -16,6 +17,9 @@ class ReportGraph {
     static void Draw(QImage& image, int32_t dataAddress);
     // How often LodraneDraw was called in this process.
     static int DrawCount();
+    // For tests of a missing library: from now on only this file is tried (none when empty);
+    // without a file the normal search comes back. Forgets a routine already found.
+    static void OverrideLibrary(std::optional<QString> file);
 
   private:
     static LodraneDrawFunction routine();

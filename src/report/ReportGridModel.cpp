@@ -1,12 +1,12 @@
 #include "report/ReportGridModel.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "services/modUtilities.h"
+#include "automation/HostNumber.h"
 
 namespace quorbel {
 
@@ -35,21 +35,35 @@ bool IsToleranceOnlyRow(std::string_view mnemonic) {
            mnemonic == "RO";
 }
 
+// A value too long for its cell in fixed form (about a dozen characters fit) shows in exponent
+// form with the same decimals, which the cell reads back by the same locale.
+constexpr qsizetype CellCharacters = 12;
+
 std::string FormatValue(double value, int16_t daIndex, int16_t linearDecimals,
                         int16_t angularDecimals) {
-    int decimals = std::clamp<int>(isAngularDA(daIndex) ? angularDecimals : linearDecimals, 0, 15);
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string text = buffer;
-    if (!std::isfinite(value))
+    const int decimals =
+        std::clamp<int>(isAngularDA(daIndex) ? angularDecimals : linearDecimals, 0, 15);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto render = [&](double v, char format) {
+        QString text = locale.toString(v, format, decimals);
+        // The keyboard's minus, as the operator types it: a locale's sign may carry direction
+        // marks that the cell's key filter would never let the operator type.
+        text.replace(locale.negativeSign(), QStringLiteral("-"));
+        text.replace(locale.positiveSign(), QStringLiteral("+"));
         return text;
+    };
+    QString text = render(value, 'f');
+    if (!std::isfinite(value))
+        return text.toStdString();
     // A value that rounds to zero shows without a sign, so that "-0.00" never differs from "0.00".
-    if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
-        text.erase(0, 1);
-    if (decimals == 0)
-        text += ".";
-    size_t point = text.find('.');
-    return text.substr(0, point) + LocaleDecimalSeparator().toStdString() + text.substr(point + 1);
+    if (text.startsWith('-') && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        text = render(0.0, 'f');
+    if (text.size() > CellCharacters)
+        text = render(value, 'E');
+    if (decimals == 0 && !text.contains('E'))
+        text += locale.decimalPoint();
+    return text.toStdString();
 }
 
 double ParseValue(std::string_view text) {
@@ -62,11 +76,7 @@ double ParseValue(std::string_view text) {
 }
 
 std::string InstructionNumber(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text = buffer;
-    if (text == "-0")
-        return "0";
+    std::string text = HostNumber(value);
     if (text.rfind("0.", 0) == 0)
         return text.substr(1);
     if (text.rfind("-0.", 0) == 0)
@@ -253,8 +263,12 @@ void ReportGridModel::chooseRow(int visibleRow, int16_t oldRow, const std::strin
         layout_.SetRowOrder(oldRow, std::min<int16_t>(layout_.RowsSelected(), 19));
     }
     if (newRow >= 0) {
+        // Chosen in an empty header below the last selected row, the row joins the selected
+        // ones right behind them: the selected rows keep the orders 0 to RowsSelected - 1,
+        // which is what Repeat and the Nominals page save and restore.
         layout_.SetRowSelected(newRow, true);
-        layout_.SetRowOrder(newRow, static_cast<int16_t>(std::min(scroll_ + visibleRow, 19)));
+        const int last = layout_.RowsSelected() - 1;
+        layout_.SetRowOrder(newRow, static_cast<int16_t>(std::min(scroll_ + visibleRow, last)));
     } else if (oldRow >= 0) {
         layout_.SetRowOrder(oldRow, 19);
     }

@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "automation/AutomationError.h"
 #include "report/modRptResults.h"
@@ -254,8 +253,8 @@ void UpdateIdHistory(std::vector<std::string>& history, const std::string& text)
     else
         reg.CreateKey(historyKey);
     for (size_t j = 0; j < history.size(); ++j) {
-        char name[16];
-        std::snprintf(name, sizeof name, "MRU%02zu", j);
+        // Two digits at least: MRU00 to MRU20.
+        const std::string name = (j < 10 ? "MRU0" : "MRU") + std::to_string(j);
         reg.DeleteValue(name);
         reg.SetString(name, history[j]);
     }

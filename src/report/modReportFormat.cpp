@@ -47,7 +47,10 @@ std::vector<std::string> ValueInstructions(const ReportData& initial, const Repo
 }
 
 bool IsRefusedFeatureName(std::string_view name, std::string_view defaultName) {
-    if (!name.empty() && name[0] == '_' && name != defaultName)
+    // The host cannot store a feature without a name ("SF " fails).
+    if (name.empty())
+        return true;
+    if (name[0] == '_' && name != defaultName)
         return true;
     std::string padded = " " + std::string(name) + " ";
     return std::string_view(" FR F1 F2 F3 F4 F5 F6 F7 F8 F9 ").find(padded) !=

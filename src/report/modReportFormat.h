@@ -28,8 +28,8 @@ std::string BuildReportFormat(const ReportOptions& options, const ColumnHeaders&
 // "DV da,column,value" for every nominal and tolerance the working copy changed.
 std::vector<std::string> ValueInstructions(const ReportData& initial, const ReportData& working);
 
-// True when the name may not be used: it begins with "_" and is not the default name, or it is
-// one of the reserved names FR and F1 to F9.
+// True when the name may not be used: it is empty, it begins with "_" and is not the default
+// name, or it is one of the reserved names FR and F1 to F9.
 bool IsRefusedFeatureName(std::string_view name, std::string_view defaultName);
 
 // The name field's key rule: upper-case letters, digits, "_" and backspace pass, lower-case

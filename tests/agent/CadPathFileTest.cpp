@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ProcessKiller.h"
+#include "ProcessLocale.h"
 #include "agent/CadPathFile.h"
 #include "automation/VariantArray.h"
 
@@ -37,6 +38,18 @@ void writeContent(const std::string& path, const std::string& text) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// A number in the list is written as the host reads numbers: plain decimal, no exponent, a
+// decimal point whatever the process locale.
+TEST(CadPathFileTest, shouldWriteNumbersInTheHostsFormat) {
+    test::ProcessLocale german("de_DE");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("numbers.txt").toStdString();
+    const auto list = VariantArray::fromList(
+        {Variant::i2(3), Variant("ConstructN1"), Variant(2.5), Variant(1e20), Variant::i2(7)});
+    ASSERT_EQ(writeCadPathFile(path, *list), "");
+    EXPECT_EQ(contentOf(path), "\"ConstructN1\"\r\n2.5\r\n100000000000000000000\r\n7\r\n");
 }
 
 // A host user may write the file but not create files in its folder: the file is written in

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "automation/AutomationError.h"
 #include "ProcessLocale.h"
+#include "automation/AutomationError.h"
 
 namespace quorbel {
 namespace {

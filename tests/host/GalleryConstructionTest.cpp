@@ -6,6 +6,7 @@
 
 #include "Construction.h"
 #include "InstructionExecutor.h"
+#include "ProcessLocale.h"
 
 using namespace quorbel;
 
@@ -218,4 +219,15 @@ TEST(GalleryConstruction, reportsTheConeAngleAndTheDeviationAgainstANominal) {
     double actuals[ReportTable::Rows];
     fillActuals(k1, actuals);
     EXPECT_EQ(actuals[7], 90);
+}
+
+// The host's reasons name numbers as its instructions write them, whatever the process locale.
+TEST(GalleryConstruction, namesNumbersInItsReasonsWithADecimalPoint) {
+    test::ProcessLocale german("de_DE");
+    HostModel model(knownPart());
+    InstructionExecutor executor(model);
+    ASSERT_EQ(executor.run("PT P1,P2", 0), hoststatus::Ok);
+    EXPECT_EQ(executor.run("KK R,12.5,S1", 1), hoststatus::Impossible);
+    EXPECT_NE(model.statusReason.find("no circle of radius 12.5."), std::string::npos)
+        << model.statusReason;
 }

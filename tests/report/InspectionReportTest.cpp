@@ -23,6 +23,7 @@
 #include "report/ReportGraph.h"
 #include "report/modRptResults.h"
 #include "services/RegEntry.h"
+#include "services/modStringRes.h"
 #include "services/modUtilities.h"
 #include "tools/RegFile.h"
 
@@ -232,6 +233,14 @@ TEST_F(InspectionReportTest, shouldNotOpenWithoutTheDefaultSettings) {
         "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zandrell\\Users\\Operator\\"
         "InspectionDefaults\\Sphere]\r\n")
         .apply(*RegistryStore::current());
+    // The operator is told why.
+    script.expect("frmMessageBox")
+        .run([](QWidget* box) {
+            EXPECT_EQ(
+                OperatorScript::find<QLabel>(box, "lblMsg")->text().toStdString(),
+                GetResStringFormatted(121082, {Variant("Users\\Operator\\InspectionDefaults")}));
+        })
+        .click("cmdButton(1)");
     construct();
     EXPECT_TRUE(postedStartingWith("SF ").empty());
     EXPECT_TRUE(postedStartingWith("FM 0,").empty());

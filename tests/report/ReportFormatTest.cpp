@@ -63,11 +63,11 @@ TEST_F(ReportFormatTest, shouldListChangedNominalsAndTolerancesInTableOrder) {
     EXPECT_TRUE(ValueInstructions(initial, initial).empty());
 }
 
-TEST_F(ReportFormatTest, shouldRefuseReservedAndForeignUnderscoreNames) {
+TEST_F(ReportFormatTest, shouldRefuseEmptyReservedAndForeignUnderscoreNames) {
     const std::vector<std::pair<const char*, bool>> cases = {
         {"_PNT7", false}, {"_PNT71", true}, {"_X", true},   {"FR", true},
         {"F1", true},     {"F9", true},     {"F10", false}, {"FR1", false},
-        {"", false},      {"PNT7", false},  {"F", false}};
+        {"", true},       {"PNT7", false},  {"F", false}};
     for (const auto& [name, refused] : cases)
         EXPECT_EQ(IsRefusedFeatureName(name, "_PNT7"), refused) << name;
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ProcessLocale.h"
 #include "TestGuards.h"
 #include "report/ReportGridModel.h"
 #include "services/modStringRes.h"
@@ -129,10 +131,59 @@ TEST_F(ReportGridModelTest, shouldParseByTheLocaleAndGiveZeroForNonNumbers) {
 }
 
 TEST_F(ReportGridModelTest, shouldWriteInstructionNumbersWithoutLeadingZero) {
-    const std::vector<std::pair<double, const char*>> cases = {
-        {10.5, "10.5"}, {0.05, ".05"}, {-0.05, "-.05"},  {0, "0"},
-        {-0.0, "0"},    {12, "12"},    {-3.25, "-3.25"}, {0.1 + 0.2, ".3"}};
+    const std::vector<std::pair<double, const char*>> cases = {{10.5, "10.5"},
+                                                               {0.05, ".05"},
+                                                               {-0.05, "-.05"},
+                                                               {0, "0"},
+                                                               {-0.0, "0"},
+                                                               {12, "12"},
+                                                               {-3.25, "-3.25"},
+                                                               {0.1 + 0.2, ".30000000000000004"},
+                                                               {1e20, "100000000000000000000"},
+                                                               {1e-05, ".00001"},
+                                                               {-2.5e-7, "-.00000025"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(InstructionNumber(value), text) << value;
+}
+
+// Qt sets the C library's locale from the environment: a German or Hebrew process must still
+// show the operator's format in the cells and send the host's format in instructions.
+TEST_F(ReportGridModelTest, shouldShowAndSendNumbersWhateverTheProcessLocale) {
+    struct Case {
+        const char* locale;
+        const char* nominal;
+        const char* negative;
+    };
+    for (const Case& c : {Case{"de_DE", "10,5000", "-0,2500"}, Case{"he_IL", "10.5000", "-0.2500"},
+                          Case{"en_US", "10.5000", "-0.2500"}}) {
+        test::ProcessLocale process(c.locale);
+        EXPECT_EQ(FormatValue(10.5, 2, 4, 2), c.nominal) << c.locale;
+        EXPECT_EQ(FormatValue(-0.25, 2, 4, 2), c.negative) << c.locale;
+        EXPECT_DOUBLE_EQ(ParseValue(c.nominal), 10.5) << c.locale;
+        EXPECT_DOUBLE_EQ(ParseValue(c.negative), -0.25) << c.locale;
+        EXPECT_EQ(InstructionNumber(10.5), "10.5") << c.locale;
+        EXPECT_EQ(InstructionNumber(-0.05), "-.05") << c.locale;
+        EXPECT_EQ(InstructionNumber(1e20), "100000000000000000000") << c.locale;
+    }
+}
+
+// A value too long for a cell shows in exponent form, which reads back as the same value, so
+// that leaving the cell unchanged commits nothing.
+TEST_F(ReportGridModelTest, shouldShowHugeValuesInExponentFormThatFitsTheCell) {
+    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FormatValue(1e20, 2, 4, 2), "1.0000E+20");
+    EXPECT_EQ(FormatValue(-123456789.5, 2, 4, 2), "-1.2346E+08");
+    EXPECT_EQ(FormatValue(1234567.5, 2, 4, 2), "1234567.5000");
+    {
+        UserLocale de(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(FormatValue(1e20, 2, 4, 2), "1,0000E+20");
+        EXPECT_DOUBLE_EQ(ParseValue("1,0000E+20"), 1e20);
+    }
+    selectRows({"X"});
+    grid.working()[2][1] = 1e20;
+    host.s[2][1] = 1e20;
+    grid.commitCell(1, grid.visibleRows()[0].cells[1].text, host);
+    EXPECT_EQ(grid.working()[2][1], 1e20);
+    EXPECT_TRUE(std::find(host.sent.begin(), host.sent.end(), "DT 2") == host.sent.end());
 }
 
 TEST_F(ReportGridModelTest, shouldShowCellsByColumnAndRowKind) {
@@ -337,6 +388,17 @@ TEST_F(ReportGridModelTest, shouldOfferUnselectedRowsAndMoveChosenRows) {
     // Replacing Z by K keeps its place.
     grid.chooseRow(1, layout.RowMnemonicToIndex("Z"), "K");
     EXPECT_EQ(rows(), (std::vector<std::string>{"X", "K", "DI"}));
+}
+
+// A row chosen in an empty header behind an empty one joins the selected rows without a gap, so
+// that the rows at orders 0 to RowsSelected - 1 are exactly the ones chosen.
+TEST_F(ReportGridModelTest, shouldKeepChosenRowsTogetherWhenChosenBelowAGap) {
+    selectRows({"DI", "FM"});
+    grid.chooseRow(3, -1, "X");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"DI", "FM", "X"}));
+    const auto visible = grid.visibleRows();
+    EXPECT_EQ(visible[2].header, "X:");
+    EXPECT_EQ(visible[3].rowIndex, -1);
 }
 
 TEST_F(ReportGridModelTest, shouldOfferColumnsByTolerancingAndMarkChoices) {

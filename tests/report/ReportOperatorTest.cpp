@@ -493,6 +493,41 @@ TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
     }
 }
 
+// A press on Cancel that the operator releases beside the button cancels nothing: the value
+// being typed still commits when the cell is left, and OK reports it.
+TEST_F(ReportOperatorTest, aPressOnCancelReleasedBesideItCancelsNothing) {
+    script->expect("FormInspectionRpt")
+        .typeKeys("txtData(1)", "10.5")
+        .run([](QWidget* dialog) {
+            auto* cancel = OperatorScript::find<QPushButton>(dialog, "cmdCancel");
+            QTest::mousePress(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+            QTest::mouseRelease(cancel, Qt::LeftButton, Qt::NoModifier,
+                                QPoint(cancel->width() / 2, -cancel->height()));
+            EXPECT_TRUE(dialog->isVisible());
+        })
+        .click("txtFeatureName")
+        .click("cmdOK");
+    construct();
+    EXPECT_EQ(posted("DV "), std::vector<std::string>{"DV 2,1,10.5"});
+}
+
+// Without the graph library the report cannot open: the operator is told why, and the
+// construction is abandoned (no SF, nothing handed over), the sphere dialog comes back.
+TEST_F(ReportOperatorTest, aMissingGraphLibraryIsReported) {
+    ReportGraph::OverrideLibrary(QString());
+    script->expect("frmMessageBox")
+        .run([](QWidget* box) {
+            EXPECT_EQ(text(box, "lblMsg").toStdString(),
+                      GetResStringFormatted(121080, {Variant("Lodrane")}));
+        })
+        .click("cmdButton(1)");
+    construct();
+    ReportGraph::OverrideLibrary(std::nullopt);
+    EXPECT_TRUE(posted("SF ").empty());
+    EXPECT_TRUE(host->model()->accumulators.empty());
+    EXPECT_NE(test::VisibleTopLevel("FormConstructSphere"), nullptr);
+}
+
 // The Nominals page shows nominal, plus and minus columns and adds the rows a position
 // tolerance needs; the Format page gets its own layout back, also when OK is pressed on the
 // Nominals page.
@@ -633,8 +668,19 @@ TEST_F(ReportOperatorTest, gridCellsKeysAndHeaderLists) {
              });
          },
          [&](const std::vector<std::string>& sent) {
-             for (const char* dv : {"DV 2,1,1", "DV 3,1,2", "DV 4,1,3", "DV 5,1,10", "DV 6,1,5"})
-                 EXPECT_TRUE(has(sent, dv)) << dv;
+             // The fitted values, each written exactly as the host holds it (the fit may leave
+             // its last bits).
+             const std::pair<const char*, double> nominals[] = {
+                 {"DV 2,1,", 1}, {"DV 3,1,", 2}, {"DV 4,1,", 3}, {"DV 5,1,", 10}, {"DV 6,1,", 5}};
+             for (const auto& [prefix, value] : nominals) {
+                 auto dv = std::find_if(sent.begin(), sent.end(), [&](const std::string& t) {
+                     return t.rfind(prefix, 0) == 0;
+                 });
+                 ASSERT_NE(dv, sent.end()) << prefix;
+                 EXPECT_NEAR(
+                     QString::fromStdString(dv->substr(std::string(prefix).size())).toDouble(),
+                     value, 1e-9);
+             }
          }},
     };
     for (const Case& c : cases) {

@@ -14,9 +14,12 @@ QString examplesDir() {
     return QString::fromLocal8Bit(std::getenv("QUORBEL_SOURCE_DIR")) + "/examples/scenarios";
 }
 
-ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs) {
+ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs,
+                           const QString& processLocale) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!processLocale.isEmpty())
+        env.insert("LC_ALL", processLocale);
     // The runner must choose the headless platform by itself.
     env.remove("QT_QPA_PLATFORM");
     process.setProcessEnvironment(env);

@@ -18,6 +18,8 @@ QString quorbelHost();
 // The examples' folder in the source tree.
 QString examplesDir();
 
-ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs = 60000);
+// processLocale: the run's LC_ALL ("de_DE.UTF-8"); empty keeps the test's own environment.
+ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs = 60000,
+                           const QString& processLocale = QString());
 
 }  // namespace quorbel::test
