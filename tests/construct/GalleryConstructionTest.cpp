@@ -169,7 +169,7 @@ TEST_F(GalleryTest, referenceFrameOffersFollowTheSlotKindAndTheDialog) {
         {"Quorbel.PointAgent", "PointLineLine", 1, true, {0, 1, 2, 3, 4, 5, 6}, {5, 6, 7, 8, 9}},
         {"Quorbel.PointAgent", "PointLineLine", 0, false, {}, {5, 6, 7, 8, 9}},
         {"Quorbel.PointAgent", "PointArcLine", 1, true, {1, 2, 3}, {5, 9}},
-        {"Quorbel.PointAgent", "PointArcLine", 0, false, {}, {2, 6, 7}},
+        {"Quorbel.PointAgent", "PointArcLine", 0, false, {}, {2, 6}},
         {"Quorbel.PointAgent", "PointArcArc", 1, false, {}, {2}},
         {"Quorbel.LineAgent", "LineShortest", 1, true, {1, 2, 3}, {5, 6, 7, 8, 9}},
         {"Quorbel.LineAgent", "LinePointNormalPlane", 1, true, {4, 5, 6}, {10, 11}},
