@@ -22,6 +22,7 @@ TEST(TypedNumber, writesOneNumberAsTheOperatorWouldTypeIt) {
         {"de_DE", 10, "10"},          {"en_US", 123456789.125, "123456789.125"},
         {"en_US", 5e-05, "0.00005"},  {"de_DE", -5e-05, "-0,00005"},
         {"de_DE", 1e-7, "0,0000001"}, {"en_US", -0.0, "0"},
+        {"ar_EG", -12.5, "-12\u066B5"},  // the digits of the keys, the locale's separator
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.value));
