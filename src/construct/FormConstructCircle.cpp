@@ -180,9 +180,9 @@ void FormConstructCircle::MethodChosen(int16_t method) {
 
 void FormConstructCircle::SetValueBox(bool open) {
     QLineEdit* box = Box(1);
-    if (open)
-        box->clear();
     box->setReadOnly(!open);
+    if (open)
+        SetDisplayText(1, QString());  // empty, in the font a typed value takes
     PaintBox(box, open);
 }
 
@@ -193,7 +193,7 @@ void FormConstructCircle::PaintBox(QLineEdit* box, bool open) const {
 }
 
 void FormConstructCircle::EmptyValueBox(int slot) {
-    Box(slot)->clear();
+    SetDisplayText(slot, QString());
 }
 
 void FormConstructCircle::UpdateOkButton() {
