@@ -19,7 +19,6 @@
 #include "forms/TypedNumber.h"
 #include "forms/modFormUtilities.h"
 #include "services/Log.h"
-#include "services/modUtilities.h"
 #include "touch/FormKeypad.h"
 
 namespace quorbel {

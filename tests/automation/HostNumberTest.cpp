@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "ProcessLocale.h"
 #include "automation/AutomationError.h"
-#include "support/ProcessLocale.h"
 
 namespace quorbel {
 namespace {
