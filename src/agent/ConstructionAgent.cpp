@@ -223,6 +223,9 @@ void ConstructionAgent::TouchKeyboard(const std::string& sPrompt, const Variant&
             sPrompt, text,
             [this](std::function<void()> focus) { focusKeyboard_ = std::move(focus); });
         focusKeyboard_ = nullptr;
+        // Terminated while the keyboard was open: the control belongs to an unloaded dialog.
+        if (!context_)
+            return;
         control->put("Text", typed);
     } catch (const std::exception&) {
         focusKeyboard_ = nullptr;

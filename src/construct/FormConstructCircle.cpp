@@ -9,15 +9,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "automation/AutomationError.h"
+#include "automation/HostNumber.h"
 #include "construct/GallerySlotKinds.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/TypedNumber.h"
 #include "forms/modFormUtilities.h"
 #include "services/Log.h"
-#include "services/modUtilities.h"
 #include "touch/FormKeypad.h"
 
 namespace quorbel {
@@ -178,9 +179,9 @@ void FormConstructCircle::MethodChosen(int16_t method) {
 
 void FormConstructCircle::SetValueBox(bool open) {
     QLineEdit* box = Box(1);
-    if (open)
-        box->clear();
     box->setReadOnly(!open);
+    if (open)
+        SetDisplayText(1, QString());  // empty, in the font a typed value takes
     PaintBox(box, open);
 }
 
@@ -191,7 +192,7 @@ void FormConstructCircle::PaintBox(QLineEdit* box, bool open) const {
 }
 
 void FormConstructCircle::EmptyValueBox(int slot) {
-    Box(slot)->clear();
+    SetDisplayText(slot, QString());
 }
 
 void FormConstructCircle::UpdateOkButton() {
@@ -202,7 +203,7 @@ void FormConstructCircle::UpdateOkButton() {
     }
     // A cone or sphere with a plane (never the same feature, so no same-feature rule), or with
     // a typed value.
-    const bool secondReady = IsValueMethod(method) ? !Box(1)->text().isEmpty() : !SlotEmpty(1);
+    const bool secondReady = IsValueMethod(method) ? TypedValue().has_value() : !SlotEmpty(1);
     OkButton()->setEnabled(!SlotEmpty(0) && secondReady);
 }
 
@@ -234,16 +235,36 @@ void FormConstructCircle::txtFeature_MouseDown(int index) {
         QPointer<FormConstructCircle> self(this);
         const std::string prompt = FeatureTitle(index)->text().toStdString();
         const std::string current = Box(index)->text().toStdString();
-        const double value = MakeForm<FormKeypad>()->GetDouble(prompt, Variant(current));
-        // The host may have ended the construction while the keypad was open.
-        if (!self || !IsLoaded() || Box(index)->isReadOnly())
+        FormPtr<FormKeypad> keypad = MakeForm<FormKeypad>();
+        // The keypad offers no sign where the key filter refuses the minus.
+        const double value = Method() == RadiusOnSphere
+                                 ? keypad->GetUnsignedDouble(prompt, Variant(current))
+                                 : keypad->GetDouble(prompt, Variant(current));
+        // Cancel changes nothing; and the host may have ended the construction meanwhile.
+        if (keypad->Cancelled() || !self || !IsLoaded() || Box(index)->isReadOnly())
             return;
         Box(index)->setText(TypedNumber(value));
     });
 }
 
+std::optional<double> FormConstructCircle::TypedValue() const {
+    // Whatever way the text got into the box (typed, pasted, dropped, the keypad), only a
+    // number in the operator's locale counts, and a radius on a sphere is never negative.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(Box(1)->text(), &ok);
+    if (!ok || !std::isfinite(value) || (Method() == RadiusOnSphere && value < 0))
+        return std::nullopt;
+    return value;
+}
+
 std::string FormConstructCircle::BasicValue() const {
-    return ToPointDecimal(Box(1)->text().toStdString());
+    const std::optional<double> value = TypedValue();
+    // OK is disabled without a number; a construction never sends anything else.
+    if (!value)
+        throw AutomationError::standard(err::TypeMismatch, "FormConstructCircle");
+    return HostNumber(*value);
 }
 
 // ---- Instructions --------------------------------------------------------------------------

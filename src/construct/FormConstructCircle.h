@@ -2,6 +2,8 @@
 
 #include "construct/FormConstructGallery.h"
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 
@@ -40,7 +42,9 @@ class FormConstructCircle : public FormConstructGallery {
     void SelectAxisFromCommonData();
     void txtFeature_KeyPress(int index, int16_t& keyAscii);
     void txtFeature_MouseDown(int index);
-    // The typed basic value as the host reads numbers.
+    // The basic value the box holds, if it holds one the method takes.
+    std::optional<double> TypedValue() const;
+    // The basic value as the host reads numbers.
     std::string BasicValue() const;
 
     QLabel* lblPerpAxis_;

@@ -11,6 +11,7 @@
 #include "construct/SubDialogs.h"
 #include "forms/ButtonRow.h"
 #include "forms/FormAdaptor.h"
+#include "forms/ModalDialogs.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/modFormUtilities.h"
@@ -181,6 +182,8 @@ void FormConstructFrame::PostDisable() {
         selectDialog_->put("Enabled", false);
     if (reportDialog_)
         reportDialog_->put("Enabled", false);
+    // Every other modal dialog open over this one too (direction, keypad, keyboard, messages).
+    EnableModalDialogsOf(this, false);
     setEnabled(false);
 }
 
@@ -193,6 +196,7 @@ void FormConstructFrame::PostEnable() {
     // when the construction ends.
     if (reportDialog_)
         reportDialog_->put("Enabled", true);
+    EnableModalDialogsOf(this, true);
     setEnabled(true);
 }
 
@@ -202,7 +206,9 @@ void FormConstructFrame::ShowSelf() {
             selectDialog_->call("SetFocus");
         else if (reportDialog_)
             reportDialog_->call("SetFocus");
-        else if (!transactionRunning_)  // hidden on purpose while it constructs
+        else if (const QList<Form*> open = OpenModalDialogsOf(this); !open.isEmpty())
+            open.front()->activateWindow();  // the dialog the operator must answer first
+        else if (!transactionRunning_)       // hidden on purpose while it constructs
             Show();
     });
 }
@@ -217,6 +223,9 @@ void FormConstructFrame::Terminate() {
         IgnoringErrors([&] { select->call("Terminate"); });
     if (DispatchPtr report = std::move(reportDialog_))
         IgnoringErrors([&] { report->call("Terminate"); });
+    // Every other modal dialog open over this one ends as Cancel; the code that opened it
+    // finds the agent gone when its show returns.
+    IgnoringErrors([&] { CloseModalDialogsOf(this); });
     resultCode_ = ResultCancel;
     IgnoringErrors([&] { Unload(); });
 }
@@ -281,7 +290,12 @@ void FormConstructFrame::cmdOK_Click() {
     auto keepAlive = KeepAlive();
     hide();
     transactionRunning_ = true;
-    int16_t result = RunConstructionTransaction();
+    int16_t result = ResultCancel;
+    {
+        // Messages and the report opened by the construction belong to this dialog.
+        ModalOwnerScope scope(this);
+        result = RunConstructionTransaction();
+    }
     transactionRunning_ = false;
     RunHandler([&] {
         if (result == ResultOK) {
@@ -325,6 +339,9 @@ void FormConstructFrame::RunFeatureSelection(
     if (!agent_)
         return;
     afterwards(result);
+    // A message shown afterwards is as open to a Terminate: an unloaded dialog stays away.
+    if (!agent_)
+        return;
     BringToForeground(this);
     PopToTop(this);
 }

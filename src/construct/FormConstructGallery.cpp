@@ -182,6 +182,7 @@ void FormConstructGallery::LayOutSlots() {
         SetGeometryTwips(cmdFeature_[i], display.left + display.width, top,
                          height + design_.slotButtonExtraWidth, height);
         FitCaption(cmdFeature_[i]);  // an enlarged font would cut "..." in the small square
+        displayFont_[i] = display_[i]->font();
     }
 }
 
@@ -453,12 +454,7 @@ QString FormConstructGallery::DisplayText(int slot) const {
 }
 
 void FormConstructGallery::SetDisplayText(int slot, const QString& text) {
-    if (auto* box = qobject_cast<QLineEdit*>(display_[slot])) {
-        box->setText(text);
-        box->setCursorPosition(0);  // a long name shows its start, as a label would
-        return;
-    }
-    static_cast<QLabel*>(display_[slot])->setText(text);
+    SetFittedText(display_[slot], text, displayFont_[slot]);
 }
 
 void FormConstructGallery::ShowFeatureInSlot(int slot, const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ class FormConstructGallery : public FormConstructFrame {
     QGroupBox* fraData_;
     QLabel* lblFeatureTitle_[2];
     QWidget* display_[2];
+    QFont displayFont_[2];  // as laid out; a text too long for the display shrinks from it
     QPushButton* cmdFeature_[2];
     QPushButton* cmdResize_ = nullptr;
 

@@ -15,7 +15,9 @@ const std::vector<SlotKind>& slotKinds() {
         {LineLike, LineLikeTypes, {5, 6, 7, 8, 9}},
         {CircularArc, {4, 5, 6}, {2}},
         {Sphere, {7, 8, 9}, {4}},
-        {CircleOrCylinder, {4, 5, 6, 10, 11, 12}, {2, 6, 7}},
+        // No cone button: the slot takes no cone, so a measured cone would leave the newest
+        // circle or cylinder to be taken in its place.
+        {CircleOrCylinder, {4, 5, 6, 10, 11, 12}, {2, 6}},
         {Cone, {13, 14, 15}, {7}},
         {LineOrWidth, {3, 20, 21, 22, 23, 24, 25, 26, 27, 28}, {5, 9}},
         {TypedValue, {}, {}},

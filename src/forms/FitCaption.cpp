@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
@@ -131,6 +133,33 @@ void FitCaption(QAbstractButton* button, bool boldToo) {
     }
     if (font != button->font())
         button->setFont(font);
+}
+
+bool ShowsWholeText(const QWidget* display) {
+    if (const auto* label = qobject_cast<const QLabel*>(display))
+        return label->sizeHint().width() <= label->width();
+    const auto* box = qobject_cast<const QLineEdit*>(display);
+    if (!box)
+        return true;
+    const QMargins margins = box->textMargins();
+    const int frame =
+        box->hasFrame() ? 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const int room = box->contentsRect().width() - margins.left() - margins.right() - frame - 4;
+    return box->fontMetrics().horizontalAdvance(box->text()) <= room;
+}
+
+void SetFittedText(QWidget* display, const QString& text, const QFont& base) {
+    auto* box = qobject_cast<QLineEdit*>(display);
+    if (box)
+        box->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(display))
+        label->setText(text);
+    display->setFont(base);
+    if (box && !box->isReadOnly())
+        return;
+    ShrinkFontToFit(display, [display] { return ShowsWholeText(display); });
+    if (box)
+        box->setCursorPosition(0);  // a long text shows its start, as a label would
 }
 
 void ShrinkFontToFit(QWidget* widget, const std::function<bool()>& fits) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QFont;
 class QFontMetrics;
 class QGroupBox;
 class QPushButton;
@@ -36,6 +37,15 @@ int CaptionWidth(const QAbstractButton* button);
 // Shrinks the widget's font, as FitCaption does, until `fits` says its text fits (a check box's
 // size hint within its width, a header's text within its box); a text that fits keeps its size.
 void ShrinkFontToFit(QWidget* widget, const std::function<bool()>& fits);
+
+// Shows the text in a one-line display, a label or a read-only text box, in the base font,
+// shrunk as FitCaption does where the text would not fit: a slot's "nothing chosen" text in a
+// long translation shows whole instead of running under the button beside it. An editable box
+// keeps the base font for what the operator types.
+void SetFittedText(QWidget* display, const QString& text, const QFont& base);
+
+// Whether a one-line display (a label, a text box) shows its whole text.
+bool ShowsWholeText(const QWidget* display);
 
 // Gives every button of a row the width of the widest caption, and at least minimumWidth and
 // the width they have, so that no caption is cut and the row stays even. Returns that width.

@@ -10,6 +10,7 @@
 
 #include "automation/AutomationError.h"
 #include "forms/HelpKey.h"
+#include "forms/ModalDialogs.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
 #include "services/modStringRes.h"
@@ -73,9 +74,11 @@ void Form::ShowModal() {
     if (isVisible())
         hide();
     setWindowModality(Qt::ApplicationModal);
+    ModalMembership membership(this);
     show();
     if (!self || !isVisible())
         return;
+    membership.Shown();
     activateWindow();
     QEventLoop loop;
     modalLoop_ = &loop;
@@ -86,6 +89,10 @@ void Form::ShowModal() {
 
 bool Form::Unload() {
     return unload(UnloadMode::Code);
+}
+
+void Form::CloseAsCancel() {
+    Unload();
 }
 
 bool Form::unload(UnloadMode mode) {
@@ -220,6 +227,7 @@ void DeleteLater::operator()(QObject* object) const {
 }
 
 void Form::RunHandler(const std::function<void()>& handler) {
+    ModalOwnerScope scope(this);
     try {
         handler();
     } catch (const std::exception& e) {

@@ -30,7 +30,8 @@ namespace quorbel {
 //   still be on the stack. Owners release dialogs with deleteLater (see FormPtr). The next
 //   Load() runs Form_Load again.
 // - ShowModal(): shows the dialog application-modal and returns when it unloads or hides,
-//   serving every event (timers, incoming calls, nested dialogs) meanwhile.
+//   serving every event (timers, incoming calls, nested dialogs) meanwhile. The dialog joins
+//   the modal dialogs of the window it was opened for meanwhile (ModalDialogs.h).
 // - Escape clicks the cancel button (if one is set) and nothing else; Enter clicks the default
 //   button. QDialog's accept()/reject()/done() count as an unload by the program.
 //
@@ -53,6 +54,10 @@ class Form : public QDialog {
     void ShowModal();
     // Unload by the program. Returns false when Form_QueryUnload cancelled it.
     bool Unload();
+    // Ends the dialog as its Cancel does, whatever state its buttons are in: how a modal dialog
+    // is closed when the window it was opened for is terminated (ModalDialogs.h). By default an
+    // unload by the program.
+    virtual void CloseAsCancel();
 
     // Controls by their defined names.
     template <typename T = QWidget>
@@ -119,7 +124,7 @@ class Form : public QDialog {
 
   protected:
     // Runs an event handler so that no error escapes into the event loop: the operator sees
-    // it in a message instead.
+    // it in a message instead. Modal dialogs the handler opens belong to this dialog.
     void RunHandler(const std::function<void()>& handler);
 
     // The adaptor of a late-bound dialog made without one; none by default.

@@ -9,13 +9,14 @@
 
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
+#include "forms/ModalDialogs.h"
 
 namespace quorbel {
 
 // A dialog as other components reach it: by member name, through this adaptor. The dialog holds
 // the behaviour and declares its members once (a static members() table); the adaptor relays
-// each call to it. The dialog is watched through a QPointer, so a call after it is gone raises
-// an error instead of touching freed memory.
+// each call to it, on behalf of the dialog (ModalDialogs.h). The dialog is watched through a
+// QPointer, so a call after it is gone raises an error instead of touching freed memory.
 //
 // An owning adaptor is the dialog's owner: when its last reference goes, the dialog is released
 // with deleteLater (its own code may still be on the stack). Dispatch keeps the adaptor alive
@@ -39,6 +40,8 @@ class FormAdaptor final : public Dispatch {
         T* form = form_.data();
         if (!form)
             throw AutomationError::standard(err::ObjectNotSet, std::string(member));
+        // A call by name runs on behalf of the dialog: what it opens modally belongs to it.
+        ModalOwnerScope scope(form);
         return T::members().invoke(*form, member, kind, args);
     }
 

@@ -286,6 +286,20 @@ void frmMessageBox::Form_Unload() {
     Timer1_->stop();
 }
 
+void frmMessageBox::CloseAsCancel() {
+    QList<int16_t> codes;
+    for (QPushButton* button : ControlArray<QPushButton>(QStringLiteral("cmdButton")))
+        if (button != cmdTemplate_)
+            codes.append(static_cast<int16_t>(button->property("Tag").toString().toInt()));
+    returnCode_ = Ok.code;
+    for (const ButtonSpec& least : {Cancel, No, Abort})
+        if (codes.contains(least.code)) {
+            returnCode_ = least.code;
+            break;
+        }
+    Unload();
+}
+
 void frmMessageBox::cmdButton_Click(QPushButton* button) {
     returnCode_ = static_cast<int16_t>(button->property("Tag").toString().toInt());
     Unload();

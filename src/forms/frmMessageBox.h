@@ -34,6 +34,9 @@ class frmMessageBox : public Form {
     int16_t ReturnCode() const { return returnCode_; }
     void SetReturnCode(int16_t code) { returnCode_ = code; }
 
+    // Answers with the button that does least: Cancel, else No, else Abort, else OK.
+    void CloseAsCancel() override;
+
   protected:
     void Form_Load() override;
     void Form_Activate() override;

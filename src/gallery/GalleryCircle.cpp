@@ -1,5 +1,5 @@
-// The circle dialog in every method's layout, a typed basic value in each value box, and once
-// more with too few points.
+// The circle dialog in every method's layout, a typed basic value in each value box, once more
+// with no feature at all (empty slots, empty value boxes), and once more with too few points.
 #include <QLineEdit>
 
 #include "gallery/Gallery.h"
@@ -27,7 +27,11 @@ void typeValue(QWidget* dialog, int method) {
 }  // namespace
 
 QUORBEL_GALLERY_SHOTS(FormConstructCircle) {
+    using quorbel::gallery::Methods;
     using quorbel::gallery::ShootMethods;
-    ShootMethods(shots, "FormConstructCircle", conesSpheresAndPlanes(), QString(), typeValue);
-    ShootMethods(shots, "FormConstructCircle", {NamedFeature("PNT1", 1)}, "-TooFew");
+    ShootMethods(shots, "FormConstructCircle", conesSpheresAndPlanes(), QString(), Methods::All,
+                 typeValue);
+    ShootMethods(shots, "FormConstructCircle", {}, "-Empty");
+    ShootMethods(shots, "FormConstructCircle", {NamedFeature("PNT1", 1)}, "-TooFew",
+                 Methods::FirstOnly);
 }

@@ -1,5 +1,6 @@
 // The point, line, plane and width dialogs in every method's layout, with a host that has
-// inputs of every kind, and the line dialog once more with too few points.
+// inputs of every kind and once more with none (every slot shows the empty-slot text), and the
+// line dialog once more with too few points.
 #include "gallery/Gallery.h"
 #include "gallery/GalleryMethods.h"
 
@@ -18,10 +19,13 @@ std::vector<Feature> everyKind() {
 }  // namespace
 
 QUORBEL_GALLERY_SHOTS(FormConstructGallery) {
+    using quorbel::gallery::Methods;
     using quorbel::gallery::ShootMethods;
-    ShootMethods(shots, "FormConstructPoint", everyKind());
-    ShootMethods(shots, "FormConstructLine", everyKind());
-    ShootMethods(shots, "FormConstructLine", {NamedFeature("PNT1", 1)}, "-TooFew");
-    ShootMethods(shots, "FormConstructPlane", everyKind());
-    ShootMethods(shots, "FormConstructWidth", everyKind());
+    for (const char* form :
+         {"FormConstructPoint", "FormConstructLine", "FormConstructPlane", "FormConstructWidth"}) {
+        ShootMethods(shots, form, everyKind());
+        ShootMethods(shots, form, {}, "-Empty");
+    }
+    ShootMethods(shots, "FormConstructLine", {NamedFeature("PNT1", 1)}, "-TooFew",
+                 Methods::FirstOnly);
 }

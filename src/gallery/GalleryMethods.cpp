@@ -18,7 +18,8 @@ Feature NamedFeature(const char* name, int16_t type) {
 }
 
 void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> features,
-                  const QString& suffix, const std::function<void(QWidget*, int)>& fill) {
+                  const QString& suffix, Methods which,
+                  const std::function<void(QWidget*, int)>& fill) {
     // The host model stays registered for the rest of the run: its context server is what
     // every later dialog's screen scaling asks on wide screens.
     static std::shared_ptr<HostModel> model;
@@ -40,8 +41,8 @@ void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> featur
                 fill(window, i + 1);
             QApplication::processEvents();
             shots.save(window, QString("%1-%2%3").arg(form).arg(i + 1).arg(suffix));
-            if (!suffix.isEmpty())
-                break;  // the first method's layout is the point of the extra shot
+            if (which == Methods::FirstOnly)
+                break;
         }
     }
     dialog->call("Terminate");

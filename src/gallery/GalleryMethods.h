@@ -29,11 +29,13 @@ class GalleryAgent : public Dispatch {
 // A host feature with a name and type code only: enough for the dialogs to show it.
 Feature NamedFeature(const char* name, int16_t type);
 
+enum class Methods { All, FirstOnly };
+
 // Saves a gallery construction dialog once per method as "<form>-<method><suffix>", on a host
-// with the features (newest first); with a suffix, the first method only. `fill` runs after
-// each method is chosen, to put into the dialog what the operator would.
+// with the features (newest first): every method's label, slot titles and slot texts. `fill`
+// runs after each method is chosen, to put into the dialog what the operator would.
 void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> features,
-                  const QString& suffix = QString(),
+                  const QString& suffix = QString(), Methods which = Methods::All,
                   const std::function<void(QWidget* dialog, int method)>& fill = nullptr);
 
 }  // namespace quorbel::gallery

@@ -78,6 +78,7 @@ class FormSelectFeature : public Form {
                    const Variant& vMultiSelect, Variant* vFeatures);
     // Drops the parent and unloads the dialog with result 2, which ends a running Invoke.
     void Terminate();
+    void CloseAsCancel() override { Terminate(); }
     // The parent's PostDisable and PostEnable while the dialog is open.
     void SetEnabledByHost(bool enabled) { setEnabled(enabled); }
     // The parent's ShowSelf while the dialog is open.

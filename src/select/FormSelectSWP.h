@@ -48,6 +48,9 @@ class FormSelectSWP : public Form {
     const std::string& ChosenAxis() const { return chosenAxis_; }
     int16_t DialogResult() const { return result_; }
 
+    // As Cancel: result 2, the axis as it came in.
+    void CloseAsCancel() override { cmdCancel_Click(); }
+
   protected:
     DispatchPtr CreateAutomationObject() override;
     void Form_Load() override;

@@ -100,6 +100,12 @@ std::string FormKeyboard::InputString(const std::string& prompt, const std::stri
     return cancelled_ ? defaultText : result_.toStdString();
 }
 
+void FormKeyboard::CloseAsCancel() {
+    result_.clear();
+    cancelled_ = true;
+    Unload();
+}
+
 void FormKeyboard::Form_Load() {
     ApplySystemFont(this);
     const auto twipsPerPixel = static_cast<int16_t>(roundHalfEven(TwipsPerPixelX()));

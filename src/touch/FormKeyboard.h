@@ -38,6 +38,9 @@ class FormKeyboard : public Form {
     int32_t Language() const { return language_; }
     void SetLanguage(int32_t lcid) { language_ = lcid; }
 
+    // As the Cancel key: the default comes back.
+    void CloseAsCancel() override;
+
   protected:
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;

@@ -11,6 +11,7 @@
 #include "forms/Beep.h"
 #include "forms/FitCaption.h"
 #include "forms/ResText.h"
+#include "forms/TypedNumber.h"
 #include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
@@ -42,14 +43,14 @@ void setDesignFont(QWidget* widget, double points, bool bold) {
 }
 
 // The default as the operator would type it: a number in the locale's way (with its decimal
-// separator, no grouping), any other value as its text. Null raises, as converting it does.
+// separator, no grouping, no exponent), any other value as its text. Null raises, as
+// converting it does.
 QString defaultAsText(const Variant& value) {
     if (value.isMissing())
         return {};
-    QString text = fromUtf8(value.toString());
     if (value.isNumeric())
-        text.replace(u'.', LocaleDecimalSeparator());
-    return text;
+        return TypedNumber(value.toDouble());
+    return fromUtf8(value.toString());
 }
 
 // The value text read with the locale's number rules; false when it is not a number.
@@ -147,6 +148,7 @@ int32_t FormKeypad::GetUnsignedLong(const std::string& prompt, const Variant& de
 
 double FormKeypad::RequestNumber(const std::string& prompt, const Variant& defaultValue,
                                  bool integerOnly, bool unsignedOnly) {
+    cancelled_ = false;
     valueText_ = defaultAsText(defaultValue);
     defaultText_ = valueText_;
 
@@ -178,6 +180,7 @@ bool FormKeypad::Initialize() {
     secure_ = false;
     integerOnly_ = false;
     unsigned_ = false;
+    cancelled_ = false;
     valueText_.clear();
     defaultText_.clear();
     return true;
@@ -301,6 +304,7 @@ void FormKeypad::cmdEnter_Click() {
 }
 
 void FormKeypad::cmdCancel_Click() {
+    cancelled_ = true;
     if (defaultText_.isEmpty())
         defaultText_ = QStringLiteral("0");
     valueText_ = defaultText_;

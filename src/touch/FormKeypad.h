@@ -41,6 +41,10 @@ class FormKeypad : public Form {
     int32_t GetUnsignedLong(const std::string& prompt,
                             const Variant& defaultValue = Variant::missing());
 
+    // Whether the last request ended with Cancel (or was ended from outside): the number it
+    // returned is then only the default, and a caller that must change nothing can tell.
+    bool Cancelled() const { return cancelled_; }
+
     // True shows one "*" per typed character instead of the number.
     bool Secure() const { return secure_; }
     void SetSecure(bool secure);
@@ -49,6 +53,8 @@ class FormKeypad : public Form {
     bool Initialize();
     // Unloads the dialog; errors are ignored.
     void Terminate();
+    // As Cancel: the default comes back and Cancelled() is true.
+    void CloseAsCancel() override { cmdCancel_Click(); }
 
   protected:
     void Form_Load() override;
@@ -86,6 +92,7 @@ class FormKeypad : public Form {
     bool integerOnly_ = false;
     bool unsigned_ = false;
     bool secure_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace quorbel

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "GalleryHarness.h"
@@ -44,6 +51,31 @@ class CircleTest : public GalleryHarness {
     }
     static QString title(QWidget* dialog, int slot) {
         return dialog->findChild<QLabel*>(QString("lblFeatureTitle(%1)").arg(slot))->text();
+    }
+    // Pastes through the box's own context menu, past the key filter.
+    static void paste(QWidget* dialog, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        std::unique_ptr<QMenu> menu(box(dialog, 1)->createStandardContextMenu());
+        QAction* action = nullptr;
+        for (QAction* entry : menu->actions())
+            if (entry->text().remove(u'&').startsWith("Paste"))
+                action = entry;
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    // Drops the text onto the box, as from another window.
+    static void drop(QWidget* dialog, const QString& text) {
+        QLineEdit* target = box(dialog, 1);
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
     }
     // Types into the value box key by key, through its key filter.
     static void typeValue(QWidget* dialog, const QString& keys) {
@@ -175,6 +207,52 @@ TEST_F(CircleTest, withoutCommonDataAtLoadTheOperatorIsToldAndXStays) {
     EXPECT_EQ(axisBox(dialog)->currentText(), "X");
     EXPECT_EQ(button(dialog, "cmdFeature(0)")->text().toStdString(),
               GetResStringFormatted(117027, {Variant(std::string("3"))}));
+}
+
+TEST_F(CircleTest, okTakesOnlyANumberWhateverWayItReachedTheValueBox) {
+    enum class Way { Typed, Pasted, Dropped };
+    struct Case {
+        const char* locale;
+        const char* key;
+        Way way;
+        QString text;
+        std::string sent;  // empty: OK stays disabled
+    };
+    const Case cases[] = {
+        {"en_US", "CircleConeRadius", Way::Typed, "-", ""},
+        {"de_DE", "CircleConeRadius", Way::Typed, ",", ""},
+        {"de_DE", "CircleConeRadius", Way::Typed, "-,", ""},
+        {"en_US", "CircleConeRadius", Way::Pasted, "-", ""},
+        {"en_US", "CircleConeRadius", Way::Pasted, "abc", ""},
+        {"en_US", "CircleConeRadius", Way::Pasted, "1,5", ""},  // not one number here
+        {"de_DE", "CircleConeRadius", Way::Pasted, "1.5", ""},
+        {"en_US", "CircleConeAxis", Way::Dropped, "1.5.2", ""},
+        {"en_US", "CircleSphereRadius", Way::Pasted, "-5", ""},  // never a negative radius
+        {"en_US", "CircleConeRadius", Way::Pasted, "2.5", "KK R,2.5,CON2"},
+        {"de_DE", "CircleConeApexDistance", Way::Dropped, "-2,5", "KK O,-2.5,CON2"},
+        {"en_US", "CircleSphereAxis", Way::Pasted, " 1e-5 ", "KK X,0.00001,SPH2"},
+        {"de_DE", "CircleSphereCentreDistance", Way::Typed, "0,125", "KK O,0.125,SPH2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.key + " " + c.text.toStdString());
+        test::ProcessLocale locale(c.locale);
+        QWidget* dialog = start("Quorbel.CircleAgent", circleHost());
+        ASSERT_NE(dialog, nullptr);
+        chooseMethod(dialog, c.key);
+        if (c.way == Way::Typed)
+            typeValue(dialog, c.text);
+        else if (c.way == Way::Pasted)
+            paste(dialog, c.text);
+        else
+            drop(dialog, c.text);
+        EXPECT_EQ(box(dialog, 1)->text(), c.text) << "the box holds what reached it";
+        EXPECT_EQ(button(dialog, "cmdOK")->isEnabled(), !c.sent.empty());
+        if (!c.sent.empty()) {
+            clickOk(dialog);
+            expectConstruction({c.sent});
+        }
+        host->callAgent("Terminate");
+    }
 }
 
 TEST_F(CircleTest, valueBoxIsRetitledUnlockedAndClearedOnEveryMethodChange) {
@@ -388,6 +466,76 @@ TEST_F(CircleTest, touchOpensTheKeypadForTheValueBoxOnly) {
         EXPECT_EQ(box(dialog, 1)->text(), c.shown);
         clickOk(dialog);
         expectConstruction({c.sent});
+        host->callAgent("Terminate");
+    }
+}
+
+// The keypad's number meets the rules of typed text, is written as the operator would type it
+// (never in exponent form), and Cancel changes nothing.
+TEST_F(CircleTest, keypadAnswerMeetsTheValueBoxRulesAndCancelChangesNothing) {
+    struct Case {
+        const char* locale;
+        const char* key;
+        QString typed;  // in the box before the tap
+        std::vector<const char*> buttons;
+        const char* end;  // cmdEnter or cmdCancel
+        QString shown;
+        std::string sent;  // empty: OK stays disabled
+    };
+    const Case cases[] = {
+        // No sign for a radius on a sphere: the sign button is off.
+        {"en_US", "CircleSphereRadius", "", {"cmdFive", "cmdSign"}, "cmdEnter", "5", "KK R,5,SPH2"},
+        {"en_US", "CircleConeRadius", "", {"cmdFive", "cmdSign"}, "cmdEnter", "-5", "KK R,-5,CON2"},
+        {"en_US",
+         "CircleConeRadius",
+         "",
+         {"cmdPeriod", "cmdZero", "cmdZero", "cmdZero", "cmdZero", "cmdFive"},
+         "cmdEnter",
+         "0.00005",
+         "KK R,0.00005,CON2"},
+        {"de_DE",
+         "CircleSphereAxis",
+         "",
+         {"cmdPeriod", "cmdZero", "cmdZero", "cmdZero", "cmdZero", "cmdZero", "cmdOne"},
+         "cmdEnter",
+         "0,000001",
+         "KK X,0.000001,SPH2"},
+        {"en_US", "CircleConeRadius", "", {"cmdSeven"}, "cmdCancel", "", ""},
+        {"de_DE",
+         "CircleConeApexDistance",
+         "2,5",
+         {"cmdSeven"},
+         "cmdCancel",
+         "2,5",
+         "KK O,2.5,CON2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.key + " " + c.end);
+        test::ProcessLocale locale(c.locale);
+        HostConfig config;
+        config.features = circleHost();
+        config.sessionProperties["TOUCHSCREEN"] = true;
+        QWidget* dialog = start("Quorbel.CircleAgent", config);
+        ASSERT_NE(dialog, nullptr);
+        chooseMethod(dialog, c.key);
+        if (!c.typed.isEmpty())
+            typeValue(dialog, c.typed);
+        {
+            OperatorScript script;
+            auto& keypad = script.expect("FormKeypad");
+            for (const char* b : c.buttons)
+                keypad.run([b](QWidget* pad) {
+                    QTest::mouseClick(pad->findChild<QWidget*>(b), Qt::LeftButton);
+                });
+            keypad.click(c.end);
+            QTest::mouseClick(box(dialog, 1), Qt::LeftButton);
+        }
+        EXPECT_EQ(box(dialog, 1)->text(), c.shown);
+        EXPECT_EQ(button(dialog, "cmdOK")->isEnabled(), !c.sent.empty());
+        if (!c.sent.empty()) {
+            clickOk(dialog);
+            expectConstruction({c.sent});
+        }
         host->callAgent("Terminate");
     }
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -11,6 +12,8 @@
 
 #include "GalleryHarness.h"
 #include "OperatorScript.h"
+#include "forms/FitCaption.h"
+#include "forms/modMessageBox.h"
 #include "services/modStringRes.h"
 
 using namespace quorbel;
@@ -169,7 +172,7 @@ TEST_F(GalleryTest, referenceFrameOffersFollowTheSlotKindAndTheDialog) {
         {"Quorbel.PointAgent", "PointLineLine", 1, true, {0, 1, 2, 3, 4, 5, 6}, {5, 6, 7, 8, 9}},
         {"Quorbel.PointAgent", "PointLineLine", 0, false, {}, {5, 6, 7, 8, 9}},
         {"Quorbel.PointAgent", "PointArcLine", 1, true, {1, 2, 3}, {5, 9}},
-        {"Quorbel.PointAgent", "PointArcLine", 0, false, {}, {2, 6, 7}},
+        {"Quorbel.PointAgent", "PointArcLine", 0, false, {}, {2, 6}},
         {"Quorbel.PointAgent", "PointArcArc", 1, false, {}, {2}},
         {"Quorbel.LineAgent", "LineShortest", 1, true, {1, 2, 3}, {5, 6, 7, 8, 9}},
         {"Quorbel.LineAgent", "LinePointNormalPlane", 1, true, {4, 5, 6}, {10, 11}},
@@ -284,4 +287,60 @@ TEST_F(GalleryTest, clickingTheCurrentMethodAgainReplacesAPickedFeatureByTheNewe
     EXPECT_EQ(text(dialog, "lblFeature(0)"), "PLN2");
     EXPECT_EQ(text(dialog, "lblFeature(1)"), "PLN1");
     EXPECT_TRUE(button(dialog, "cmdOK")->isEnabled());
+}
+
+// A slot shows its whole text beside its "..." button, in every dialog and method, also in a
+// long translation with the enlarged font: the empty-slot text, and a long feature name.
+TEST_F(GalleryTest, slotsShowTheirWholeTextInEveryMethod) {
+    const struct {
+        const char* progId;
+        std::vector<const char*> methods;
+    } dialogs[] = {
+        {"Quorbel.PointAgent",
+         {"PointMidpoint", "PointLineLine", "PointLinePlane", "PointArcArc", "PointArcLine",
+          "PointProjectLine", "PointProjectPlane"}},
+        {"Quorbel.LineAgent", {"LinePlanePlane", "LineShortest"}},
+        {"Quorbel.PlaneAgent", {"PlaneMidPoints", "PlanePointLine"}},
+        {"Quorbel.WidthAgent", {"WidthLinePoint", "WidthLineLine"}},
+        {"Quorbel.CircleAgent", {"CircleConeRadius", "CircleConePlane", "CircleSpherePlane"}},
+    };
+    const std::vector<Feature> longNames{
+        feature("MEASURED_POINT_ON_TOP_FACE_1", 1),   feature("MEASURED_POINT_ON_TOP_FACE_2", 1),
+        feature("EDGE_LINE_OF_THE_LEFT_FACE_1", 3),   feature("EDGE_LINE_OF_THE_LEFT_FACE_2", 3),
+        feature("DATUM_PLANE_OF_THE_BASE_A_1", 2),    feature("DATUM_PLANE_OF_THE_BASE_A_2", 2),
+        feature("BORE_CIRCLE_OF_THE_FLANGE_1", 4),    feature("BORE_CIRCLE_OF_THE_FLANGE_2", 4),
+        feature("CONE_OF_THE_CENTRE_DRILLING_1", 13), feature("BALL_OF_THE_REFERENCE_SPHERE", 7),
+    };
+    for (int32_t language : {1033, 1031}) {
+        for (const bool empty : {true, false}) {
+            for (const auto& d : dialogs) {
+                HostConfig config;
+                config.language = language;
+                config.sessionProperties["LARGEFORMAT"] = true;
+                if (!empty)
+                    config.features = longNames;
+                QWidget* dialog = start(d.progId, config);
+                ASSERT_NE(dialog, nullptr);
+                for (const char* method : d.methods) {
+                    SCOPED_TRACE(std::to_string(language) + " " + d.progId + " " + method);
+                    chooseMethod(dialog, method);
+                    for (const QString display : {"lblFeature(%1)", "txtFeature(%1)"})
+                        for (int slot = 0; slot < 2; ++slot) {
+                            auto* shown = dialog->findChild<QWidget*>(display.arg(slot));
+                            if (!shown || !shown->isVisible())
+                                continue;
+                            auto* label = qobject_cast<QLabel*>(shown);
+                            const QString text =
+                                label ? label->text() : static_cast<QLineEdit*>(shown)->text();
+                            if (empty && !text.isEmpty())  // not an empty value box
+                                EXPECT_EQ(text.toStdString(), GetResString(117017));
+                            EXPECT_TRUE(ShowsWholeText(shown)) << display.arg(slot).toStdString()
+                                                               << " cuts " << text.toStdString();
+                        }
+                }
+                host->callAgent("Terminate");
+            }
+        }
+    }
+    SetMessageTouchMode(false);  // a large-format agent switches the large messages on
 }
