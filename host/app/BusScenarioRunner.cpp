@@ -145,6 +145,7 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     auto half = std::make_shared<ScenarioHostHalf>();
     DispatchPtr side;
     QString sidePath;
+    QMetaObject::Connection serverWatch;
     CallPlaces places;
     bus::BusBridge& bridge = busHost.bridge();
     // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each call the host serves that long, as a loaded
@@ -195,17 +196,31 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
         throw ScenarioError("bus", QString("the agent server did not start: %1")
                                        .arg(QString::fromStdString(e.description())));
     }
-    if (auto* remote = dynamic_cast<bus::RemoteObject*>(side.get()))
+    if (auto* remote = dynamic_cast<bus::RemoteObject*>(side.get())) {
         sidePath = remote->path();
+        // A server that dies ends the run at once, whatever the run waits for.
+        serverWatch = QObject::connect(
+            &bridge, &bus::BusBridge::peerVanished, &bridge,
+            [&abandon, server = remote->service()](const QString& peer) {
+                if (peer == server)
+                    abandon(QString("the agent server (%1) left the bus").arg(peer));
+            });
+    }
     QTimer::singleShot(scenario.timeoutMs, [&] {
         QString waiting;
         IgnoringErrors(
             [&] { waiting = QString::fromStdString(side->call("WaitingFor").toString()); });
         abandon(QString("timed out after %1 ms, %2").arg(scenario.timeoutMs).arg(waiting));
     });
-    side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half),
-               GetProgramDirectory());
+    try {
+        side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half),
+                   GetProgramDirectory());
+    } catch (const AutomationError& e) {
+        abandon(QString("the agent server did not start the run: %1")
+                    .arg(QString::fromStdString(e.description())));
+    }
     const int code = QApplication::exec();
+    QObject::disconnect(serverWatch);
 
     DispatchPtr agent = host->agent();
     bool terminated = false;
