@@ -106,7 +106,13 @@ Variant Decoder::array(const BusArray& wire) {
     // more than the message itself holds.
     if (count != uint64_t(wire.elements.size()))
         throw MarshalError("array bounds do not match the number of elements");
-    auto array = VariantArray::create(std::move(bounds));
+    std::shared_ptr<VariantArray> array;
+    try {
+        array = VariantArray::create(std::move(bounds));
+    } catch (const AutomationError& e) {
+        // An empty array whose other extents no array can have.
+        throw MarshalError("no array has these bounds: " + e.description());
+    }
     std::vector<int32_t> index;
     for (int d = 1; d <= array->dimensions(); ++d) index.push_back(array->lowerBound(d));
     for (const QVariant& element : wire.elements) {
