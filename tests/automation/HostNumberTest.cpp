@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "automation/AutomationError.h"
-#include "support/ProcessLocale.h"
+#include "ProcessLocale.h"
 
 namespace quorbel {
 namespace {
