@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "AgentCallbacks.h"
+#include "AgentServerProcess.h"
 #include "HangGuard.h"
 #include "ReferenceHost.h"
 #include "ScenarioEnvironment.h"
@@ -131,11 +132,11 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
                          agentProgIds());
     if (!busHost.isReady())
         throw ScenarioError("bus", busHost.error());
-    // The server this run starts works in the run's registry, headless, with the operator's side.
+    // The server of this run works in the run's registry, headless, with the operator's side.
     const char* store = std::getenv("QUORBEL_REGISTRY");
-    busHost.setServerEnvironment({{"QUORBEL_REGISTRY", store ? store : ""},
-                                  {"QT_QPA_PLATFORM", "offscreen"},
-                                  {"QUORBEL_SCENARIO_SIDE", "1"}});
+    AgentServerProcess server("quorbel-scenario-server", {{"QUORBEL_REGISTRY", store ? store : ""},
+                                                          {"QT_QPA_PLATFORM", "offscreen"}});
+    server.start(QDBusConnection::sessionBus());
     busHost.bridge().registerRemoteClass(ScenarioSide::ProgId, bus::ServerBusName);
     auto host = std::make_unique<ReferenceHost>(model);
     if (!ClassRegistry::instance().isRegistered(scenario.progId))
