@@ -1,11 +1,12 @@
 // Many agent lives in a row over the bus, in one quorbel-server: create the sphere agent,
 // initialise it (its dialog opens and reads the host), send three instructions (each completed
 // by the host), close it (AgentComplete, the host's Terminate) and release it. Measured: the
-// resident memory of the server and of the host after the first tenth and at the end, and
-// whether any object is left: the host's published objects come back to none and the server
-// ends once the last agent is released.
+// resident memory of the server and of the host after a warm-up and at the end, and whether
+// any object is left: the host's published objects come back to none and the server ends once
+// the last agent is released. The warm-up lives are not measured: the allocators of both
+// processes grow over the first few hundred lives and then stay flat.
 //
-//   BusConstructionLeakBench [lives]     (default 1000)
+//   BusConstructionLeakBench [lives] [warm-up lives]     (default 1000 after 500)
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const int lives = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    const int warmUp = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
     QTemporaryDir dir;
     privateRegistry(dir);
     test::PrivateBus bus;
@@ -95,12 +97,19 @@ int main(int argc, char** argv) {
     DispatchPtr keeper = createObject("Quorbel.PointAgent");
     const qint64 server = bus.ownerPid(bus::ServerBusName);
 
-    qint64 serverAfterTenth = 0;
-    qint64 hostAfterTenth = 0;
+    qint64 serverAfterWarmUp = 0;
+    qint64 hostAfterWarmUp = 0;
     int failures = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int life = 1; life <= lives; ++life) {
+    auto measureStart = [&] {
+        waitFor([] { return false; }, 200);
+        serverAfterWarmUp = residentKb(server);
+        hostAfterWarmUp = residentKb(QCoreApplication::applicationPid());
+    };
+    if (warmUp == 0)
+        measureStart();
+    for (int life = 1; life <= warmUp + lives; ++life) {
         try {
             if (!host.startAgent("Quorbel.SphereAgent", ""))
                 ++failures;
@@ -117,11 +126,8 @@ int main(int argc, char** argv) {
         }
         model->calls.clear();
         model->posted.clear();
-        if (life == lives / 10) {
-            waitFor([] { return false; }, 200);
-            serverAfterTenth = residentKb(server);
-            hostAfterTenth = residentKb(QCoreApplication::applicationPid());
-        }
+        if (life == warmUp)
+            measureStart();
     }
     waitFor([] { return false; }, 200);
     const qint64 serverAtEnd = residentKb(server);
@@ -130,15 +136,18 @@ int main(int argc, char** argv) {
     keeper.reset();
     const bool serverEnded = waitFor([&] { return test::processEnded(server); }, 5000);
 
-    const int measured = lives - lives / 10;
-    const double serverGrowth = (serverAtEnd - serverAfterTenth) * 1024.0 / measured;
-    const double hostGrowth = (hostAtEnd - hostAfterTenth) * 1024.0 / measured;
-    std::printf("%d agent lives over the bus in %.1f s, %d failed\n", lives,
-                clock.elapsed() / 1000.0, failures);
-    std::printf("server resident: %lld kB after %d, %lld kB after %d: %.0f bytes per life\n",
-                serverAfterTenth, lives / 10, serverAtEnd, lives, serverGrowth);
-    std::printf("host resident:   %lld kB after %d, %lld kB after %d: %.0f bytes per life\n",
-                hostAfterTenth, lives / 10, hostAtEnd, lives, hostGrowth);
+    const double serverGrowth = (serverAtEnd - serverAfterWarmUp) * 1024.0 / lives;
+    const double hostGrowth = (hostAtEnd - hostAfterWarmUp) * 1024.0 / lives;
+    std::printf("%d agent lives over the bus after %d to warm up, in %.1f s, %d failed\n", lives,
+                warmUp, clock.elapsed() / 1000.0, failures);
+    std::printf(
+        "server resident: %lld kB after the warm-up, %lld kB %d lives later: %.0f bytes "
+        "per life\n",
+        serverAfterWarmUp, serverAtEnd, lives, serverGrowth);
+    std::printf(
+        "host resident:   %lld kB after the warm-up, %lld kB %d lives later: %.0f bytes "
+        "per life\n",
+        hostAfterWarmUp, hostAtEnd, lives, hostGrowth);
     std::printf("host objects still published: %zu; server ended after the last release: %s\n",
                 hostObjectsLeft, serverEnded ? "yes" : "NO");
     const bool clean = failures == 0 && hostObjectsLeft == 0 && serverEnded &&

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "AgentCallbacks.h"
+#include "AgentServerProcess.h"
 #include "HangGuard.h"
 #include "ReferenceHost.h"
 #include "ScenarioEnvironment.h"
@@ -131,11 +132,11 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
                          agentProgIds());
     if (!busHost.isReady())
         throw ScenarioError("bus", busHost.error());
-    // The server this run starts works in the run's registry, headless, with the operator's side.
+    // The server of this run works in the run's registry, headless, with the operator's side.
     const char* store = std::getenv("QUORBEL_REGISTRY");
-    busHost.setServerEnvironment({{"QUORBEL_REGISTRY", store ? store : ""},
-                                  {"QT_QPA_PLATFORM", "offscreen"},
-                                  {"QUORBEL_SCENARIO_SIDE", "1"}});
+    AgentServerProcess server("quorbel-scenario-server", {{"QUORBEL_REGISTRY", store ? store : ""},
+                                                          {"QT_QPA_PLATFORM", "offscreen"}});
+    server.start(QDBusConnection::sessionBus());
     busHost.bridge().registerRemoteClass(ScenarioSide::ProgId, bus::ServerBusName);
     auto host = std::make_unique<ReferenceHost>(model);
     if (!ClassRegistry::instance().isRegistered(scenario.progId))
@@ -145,6 +146,7 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     auto half = std::make_shared<ScenarioHostHalf>();
     DispatchPtr side;
     QString sidePath;
+    QMetaObject::Connection serverWatch;
     CallPlaces places;
     bus::BusBridge& bridge = busHost.bridge();
     // QUORBEL_BUS_HOST_CALL_DELAY_MS holds each call the host serves that long, as a loaded
@@ -195,17 +197,31 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
         throw ScenarioError("bus", QString("the agent server did not start: %1")
                                        .arg(QString::fromStdString(e.description())));
     }
-    if (auto* remote = dynamic_cast<bus::RemoteObject*>(side.get()))
+    if (auto* remote = dynamic_cast<bus::RemoteObject*>(side.get())) {
         sidePath = remote->path();
+        // A server that dies ends the run at once, whatever the run waits for.
+        serverWatch = QObject::connect(
+            &bridge, &bus::BusBridge::peerVanished, &bridge,
+            [&abandon, server = remote->service()](const QString& peer) {
+                if (peer == server)
+                    abandon(QString("the agent server (%1) left the bus").arg(peer));
+            });
+    }
     QTimer::singleShot(scenario.timeoutMs, [&] {
         QString waiting;
         IgnoringErrors(
             [&] { waiting = QString::fromStdString(side->call("WaitingFor").toString()); });
         abandon(QString("timed out after %1 ms, %2").arg(scenario.timeoutMs).arg(waiting));
     });
-    side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half),
-               GetProgramDirectory());
+    try {
+        side->call("Start", QFileInfo(file).absoluteFilePath().toStdString(), DispatchPtr(half),
+                   GetProgramDirectory());
+    } catch (const AutomationError& e) {
+        abandon(QString("the agent server did not start the run: %1")
+                    .arg(QString::fromStdString(e.description())));
+    }
     const int code = QApplication::exec();
+    QObject::disconnect(serverWatch);
 
     DispatchPtr agent = host->agent();
     bool terminated = false;

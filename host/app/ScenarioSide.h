@@ -54,8 +54,7 @@ class ScenarioSide : public Dispatch {
     std::unique_ptr<ScenarioOperator> player_;
 };
 
-// Publishes the scenario side's class on the bridge (quorbel-server does so only when its
-// environment has QUORBEL_SCENARIO_SIDE=1).
+// Publishes the scenario side's class on the bridge (quorbel-scenario-server does).
 void publishScenarioSide(bus::BusBridge& bridge);
 
 }  // namespace quorbel

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AgentServerProcess.h"
 #include "BusScenarioRunner.h"
 #include "DemoTour.h"
 #include "DemoWindow.h"
@@ -60,15 +61,19 @@ bool tourRequested(int argc, char** argv) {
     return false;
 }
 
-// Over the bus the agents live in quorbel-server: the host serves its own classes there and
-// hands the server its registry store.
-std::unique_ptr<bus::BusHost> serveOnBus() {
+// Over the bus the agents live in quorbel-server: the host serves its own classes there. With a
+// registry store of its own the demo starts the server itself with that store; otherwise the bus
+// starts it.
+std::unique_ptr<bus::BusHost> serveOnBus(std::unique_ptr<AgentServerProcess>& server) {
     auto busHost = std::make_unique<bus::BusHost>(
         QDBusConnection::sessionBus(), referenceHostProgIds(HostConfig{}), agentProgIds());
     if (!busHost->isReady())
         throw ScenarioError("bus", busHost->error());
-    if (const char* store = std::getenv("QUORBEL_REGISTRY"))
-        busHost->setServerEnvironment({{"QUORBEL_REGISTRY", store}});
+    if (const char* store = std::getenv("QUORBEL_REGISTRY")) {
+        server = std::make_unique<AgentServerProcess>(
+            "quorbel-server", std::map<QString, QString>{{"QUORBEL_REGISTRY", store}});
+        server->start(QDBusConnection::sessionBus());
+    }
     return busHost;
 }
 
@@ -88,8 +93,10 @@ int runDemo(const QString& tourFolder, bool overBus) {
         std::fprintf(stderr, "quorbel-host: the report defaults were added to %s\n",
                      settings.registryStore->c_str());
     std::unique_ptr<bus::BusHost> busHost;
+    // Destroyed before the host: it waits for the host's releases to end the server.
+    std::unique_ptr<AgentServerProcess> server;
     if (overBus)
-        busHost = serveOnBus();
+        busHost = serveOnBus(server);
     else
         RegisterQuorbelClasses();
     if (!tourFolder.isEmpty())

@@ -32,6 +32,8 @@ std::string standardErrorDescription(int32_t number) {
             return "Object doesn't support this property or method";
         case err::ArgumentNotOptional:
             return "Argument not optional";
+        case err::WrongArgumentCount:
+            return "Wrong number of arguments or invalid property assignment";
         default:
             return "Automation error " + std::to_string(number);
     }

@@ -17,6 +17,7 @@ constexpr int32_t InvalidUseOfNull = 94;
 constexpr int32_t CannotCreateObject = 429;
 constexpr int32_t MemberNotSupported = 438;
 constexpr int32_t ArgumentNotOptional = 449;
+constexpr int32_t WrongArgumentCount = 450;
 }  // namespace err
 
 // An error raised across an automation boundary: number, source and description travel together.

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
 #include "automation/Variant.h"
 
@@ -87,6 +88,16 @@ Variant call(T& self, Fn fn, std::span<Variant> args, std::index_sequence<I...>)
     }
 }
 
+template <typename C, typename R, typename... P>
+constexpr size_t parameterCount(R (C::*)(P...)) {
+    return sizeof...(P);
+}
+
+template <typename C, typename R, typename... P>
+constexpr size_t parameterCount(R (C::*)(P...) const) {
+    return sizeof...(P);
+}
+
 template <typename T, typename C, typename R, typename... P>
 auto bind(R (C::*fn)(P...)) {
     return [fn](T& self, std::span<Variant> args) {
@@ -98,6 +109,19 @@ template <typename T, typename C, typename R, typename... P>
 auto bind(R (C::*fn)(P...) const) {
     return [fn](T& self, std::span<Variant> args) {
         return call<T, decltype(fn), P...>(self, fn, args, std::index_sequence_for<P...>{});
+    };
+}
+
+// A property get takes the arguments its function has and no more (450); omitted trailing
+// arguments do not count.
+template <typename T, typename Fn>
+auto bindGet(Fn fn) {
+    return [fn, bound = quorbel::binding::bind<T>(fn)](T& self, std::span<Variant> args) {
+        size_t given = args.size();
+        while (given > 0 && args[given - 1].isMissing()) --given;
+        if (given > parameterCount(fn))
+            throw AutomationError::standard(err::WrongArgumentCount);
+        return bound(self, args);
     };
 }
 

@@ -43,7 +43,7 @@ class MemberTable {
     }
     template <typename Fn>
     static Member getter(std::string name, Fn fn, int32_t dispid = 0) {
-        return {std::move(name), InvokeKind::PropertyGet, binding::bind<T>(fn), dispid};
+        return {std::move(name), InvokeKind::PropertyGet, binding::bindGet<T>(fn), dispid};
     }
     // The value assigned is the last argument, as a property put passes it.
     template <typename Fn>

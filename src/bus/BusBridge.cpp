@@ -67,10 +67,6 @@ class PeerMapper : public ObjectMapper {
 
 constexpr int NoTimeout = INT_MAX;  // libdbus: wait as long as it takes
 
-bool isUniqueName(const QString& name) {
-    return name.startsWith(':');
-}
-
 }  // namespace
 
 BusBridge::BusBridge(const QDBusConnection& connection, QObject* parent)
@@ -116,6 +112,7 @@ BusObjectRef BusBridge::exportObject(const DispatchPtr& object, const QString& n
         // A peer's own object goes back as it came; another peer's object is handed on, and
         // its owner must let the new holder call it.
         if (remote->service() != peer) {
+            remote->handTo(peer);
             QDBusMessage grant = QDBusMessage::createMethodCall(remote->service(), remote->path(),
                                                                 Interface, "Grant");
             grant << peer;
@@ -147,8 +144,15 @@ DispatchPtr BusBridge::importObject(const BusObjectRef& ref, const QString& peer
                                peer.toStdString());
         return found->second.object;
     }
+    // Another peer's object: honoured only from its owner, or from a peer this bridge handed it
+    // to. Anything else would let a peer call, with this process's rights, an object it was
+    // never given (the host's context through an agent it created itself).
     const auto key = std::make_pair(ref.service, path);
-    if (std::shared_ptr<RemoteObject> known = proxies_[key].lock()) {
+    std::shared_ptr<RemoteObject> known = proxies_[key].lock();
+    if (!isOwner(peer, ref.service) && !(known && known->wasHandedTo(peer)))
+        throw MarshalError("the object " + path.toStdString() + " of " + ref.service.toStdString() +
+                           " was not handed to " + peer.toStdString());
+    if (known) {
         known->addReference();
         return known;
     }
@@ -158,11 +162,20 @@ DispatchPtr BusBridge::importObject(const BusObjectRef& ref, const QString& peer
     return proxy;
 }
 
+bool BusBridge::isOwner(const QString& peer, const QString& service) {
+    if (service == peer)
+        return true;
+    if (isUniqueBusName(service) || !isUniqueBusName(peer))
+        return false;
+    const QDBusReply<QString> owner = connection_.interface()->serviceOwner(service);
+    return owner.isValid() && owner.value() == peer;
+}
+
 Variant BusBridge::call(const QString& service, const QString& path, std::string_view member,
                         InvokeKind kind, std::span<Variant> args) {
     if (gone_.contains(service))
         throw peerGoneError(service);
-    if (isUniqueName(service))
+    if (isUniqueBusName(service))
         watchPeer(service);
     if (gone_.contains(service))
         throw peerGoneError(service);
@@ -202,17 +215,20 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
     const QDBusMessage reply = pending.reply();
     if (reply.type() == QDBusMessage::ErrorMessage)
         throw errorFromReply(reply);
+    // The references in the reply are the answering peer's: its unique name, also when the
+    // call went to a well-known name.
+    const QString sender = reply.service().isEmpty() ? service : reply.service();
+    PeerMapper replyMapper(*this, sender);
     try {
-        const QList<QVariant> out = reply.arguments();
-        if (out.size() != 2 || out[0].metaType() != QMetaType::fromType<QDBusVariant>())
-            throw MarshalError("the reply is not (v result, av args)");
-        Variant result = fromBus(out[0], mapper);
-        std::vector<Variant> back = fromBusList(out[1], mapper);
-        if (back.size() != args.size())
+        InvokeReply back = readReply(reply, replyMapper);
+        if (back.args.size() != args.size())
             throw MarshalError("the reply does not give back every argument");
-        for (size_t i = 0; i < args.size(); ++i) args[i] = std::move(back[i]);
-        return result;
+        for (size_t i = 0; i < args.size(); ++i) args[i] = std::move(back.args[i]);
+        return back.result;
     } catch (const MarshalError& e) {
+        // A peer that left while its reply was on the way has given back what the reply names.
+        if (gone_.contains(service) || gone_.contains(sender))
+            throw peerGoneError(service);
         throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
     }
 }
@@ -244,7 +260,10 @@ void BusBridge::release(const QString& service, const QString& path, uint count)
 bool BusBridge::handleMessage(const QDBusMessage& message) {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
-    if (message.interface() != QLatin1String(Interface))
+    // Introspection is QtDBus's (it lists our interface through BridgeNode::introspect).
+    const QString interface = message.interface();
+    if (interface == QLatin1String(IntrospectableInterface) ||
+        (interface.isEmpty() && message.member() == QLatin1String("Introspect")))
         return false;
     const QString path = message.path();
     DispatchPtr target;
@@ -265,43 +284,51 @@ bool BusBridge::handleMessage(const QDBusMessage& message) {
             QDBusError::AccessDenied, message.service() + " may not call the object " + path));
         return true;
     }
+    if (interface == QLatin1String(PropertiesInterface)) {
+        handleProperties(message);
+        return true;
+    }
     const QString member = message.member();
     const QString signature = message.signature();
-    if (member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
+    const bool ours = interface.isEmpty() || interface == QLatin1String(Interface);
+    if (ours && member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
         handleInvoke(message, target, isClass);
-    else if (member == QLatin1String("Release") && signature == QLatin1String("u"))
+    else if (ours && member == QLatin1String("Release") && signature == QLatin1String("u"))
         handleRelease(message);
-    else if (member == QLatin1String("Grant") && signature == QLatin1String("s"))
+    else if (ours && member == QLatin1String("Grant") && signature == QLatin1String("s"))
         handleGrant(message);
     else
         connection_.send(message.createErrorReply(
             QDBusError::UnknownMethod,
-            QString("No method %1(%2) in %3").arg(member, signature, Interface)));
+            QString("No method %1(%2) in %3")
+                .arg(member, signature, interface.isEmpty() ? QString(Interface) : interface)));
     return true;
 }
 
 void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass) {
+    // Each call that waits on a peer serves the next one inside its wait, on the same stack.
+    if (callsInFlight_ >= limits::MaxNestedCalls) {
+        connection_.send(message.createErrorReply(
+            QDBusError::LimitsExceeded,
+            QString("more than %1 calls running inside one another").arg(limits::MaxNestedCalls)));
+        return;
+    }
     const QString caller = message.service();
-    const QList<QVariant> in = message.arguments();
-    const std::string member = in[0].toString().toStdString();
-    const uint kind = in[1].value<uchar>();
     ++callsInFlight_;
     QDBusMessage reply;
     try {
-        if (kind > uint(InvokeKind::PropertyPut))
-            throw MarshalError("kind must be 0 (method), 1 (property get) or 2 (property put)");
         PeerMapper mapper(*this, caller);
-        std::vector<Variant> args = fromBusList(in[2], mapper);
+        InvokeCall call = readInvoke(message, mapper);
         if (onInvoke)
             onInvoke(message.path(), true);
-        Variant result = object->invoke(member, InvokeKind(kind), args);
+        Variant result = object->invoke(call.member, call.kind, call.args);
         QVariant wireResult = toBus(result, mapper);
         if (isClass && result.hasObject()) {
             if (auto it = paths_.find(result.toObject().get()); it != paths_.end())
                 objects_[it->second].creator = caller;
         }
-        reply = message.createReply(
-            QVariantList{QVariant::fromValue(QDBusVariant(wireResult)), toBusList(args, mapper)});
+        reply = message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(wireResult)),
+                                                 toBusList(call.args, mapper)});
     } catch (const MarshalError& e) {
         reply = message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what()));
     } catch (const AutomationError& e) {
@@ -322,15 +349,43 @@ void BusBridge::handleRelease(const QDBusMessage& message) {
     emit activityChanged();
 }
 
+// Only a live unique name other than ours may be granted an object: a holder that is no peer
+// (the bus, our own name, a peer already gone) would never give it back, and the server would
+// never end.
 void BusBridge::handleGrant(const QDBusMessage& message) {
     auto found = objects_.find(message.path());
-    const QString peer = resolvePeer(message.arguments()[0].toString());
-    if (found != objects_.end() && !peer.isEmpty()) {
+    const QString peer = message.arguments()[0].toString();
+    const bool granted =
+        found != objects_.end() && isUniqueBusName(peer) && peer != uniqueName() && watchPeer(peer);
+    if (granted)
         ++found->second.holders[peer];
-        watchPeer(peer);
-    }
+    if (!message.isReplyRequired())
+        return;
+    connection_.send(
+        granted ? message.createReply()
+                : message.createErrorReply(QDBusError::InvalidArgs,
+                                           "\"" + peer.left(300) + "\" is no peer on the bus"));
+}
+
+// The interface QtDBus names in every object's introspection: the bridge's objects have no
+// D-Bus properties (automation properties go through Invoke).
+void BusBridge::handleProperties(const QDBusMessage& message) {
+    const QString member = message.member();
+    const QString signature = message.signature();
+    QDBusMessage reply;
+    if (member == QLatin1String("GetAll") && signature == QLatin1String("s"))
+        reply = message.createReply(QVariant::fromValue(QVariantMap()));
+    else if ((member == QLatin1String("Get") && signature == QLatin1String("ss")) ||
+             (member == QLatin1String("Set") && signature == QLatin1String("ssv")))
+        reply =
+            message.createErrorReply(QDBusError::UnknownProperty,
+                                     "No property " + message.arguments()[1].toString().left(300));
+    else
+        reply = message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QString("No method %1(%2) in %3").arg(member, signature, PropertiesInterface));
     if (message.isReplyRequired())
-        connection_.send(message.createReply());
+        connection_.send(reply);
 }
 
 bool BusBridge::mayCall(const QDBusMessage& message, bool isClass) {
@@ -351,22 +406,29 @@ bool BusBridge::isSameUser(const QString& peer) {
 }
 
 QString BusBridge::resolvePeer(const QString& name) {
-    if (isUniqueName(name) || name.isEmpty())
+    if (isUniqueBusName(name) || name.isEmpty())
         return name;
     const QDBusReply<QString> owner = connection_.interface()->serviceOwner(name);
     return owner.isValid() ? owner.value() : QString();
 }
 
-void BusBridge::watchPeer(const QString& peer) {
-    if (!isUniqueName(peer) || watched_.contains(peer) || peer == uniqueName())
-        return;
+bool BusBridge::watchPeer(const QString& peer) {
+    if (!isUniqueBusName(peer) || peer == uniqueName())
+        return false;
+    if (gone_.contains(peer))
+        return false;
+    if (watched_.contains(peer))
+        return true;
     // Watch first, then look: a peer that leaves in between is still seen leaving.
     watched_.insert(peer);
     watcher_.addWatchedService(peer);
     const QDBusReply<bool> there = connection_.interface()->isServiceRegistered(peer);
-    if (there.isValid() && !there.value())
+    if (there.isValid() && !there.value()) {
         QMetaObject::invokeMethod(
             this, [this, peer] { peerLeft(peer); }, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
 }
 
 void BusBridge::peerLeft(const QString& peer) {

@@ -25,7 +25,9 @@ class RemoteObject;
 // on remote objects (RemoteObject) out to their peers.
 //
 // Security: an exported object answers only the peers it was handed to (directly, or by a
-// peer that held it, through Grant); class factories answer only peers of this user.
+// peer that held it, through Grant); class factories answer only peers of this user. A
+// reference a peer sends is honoured only when it names that peer's own object, one of ours
+// the peer holds, or another peer's object this bridge handed to it.
 //
 // Lifetime: each peer's references are counted per object; Release gives them back and a peer
 // that leaves the bus gives back all of its own. An object no peer holds any more is dropped.
@@ -97,10 +99,14 @@ class BusBridge : public QObject {
     void handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass);
     void handleRelease(const QDBusMessage& message);
     void handleGrant(const QDBusMessage& message);
+    void handleProperties(const QDBusMessage& message);
     bool mayCall(const QDBusMessage& message, bool isClass);
     bool isSameUser(const QString& peer);
+    // Whether peer (a unique name) is service or owns it.
+    bool isOwner(const QString& peer, const QString& service);
     QString resolvePeer(const QString& name);
-    void watchPeer(const QString& peer);
+    // Watches a peer's unique name; false when it is not (or no longer) on the bus.
+    bool watchPeer(const QString& peer);
     void peerLeft(const QString& peer);
     void dropHolder(const QString& path, const QString& peer, int64_t count);
 

@@ -1,7 +1,6 @@
 #include "bus/BusHost.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 
 #include "automation/ClassRegistry.h"
 #include "bus/BusProtocol.h"
@@ -28,16 +27,6 @@ BusHost::~BusHost() {
         ClassRegistry::instance().unregisterClass(progId);
     if (connection_.isConnected())
         connection_.unregisterService(HostBusName);
-}
-
-bool BusHost::setServerEnvironment(const std::map<QString, QString>& variables) {
-    QMap<QString, QString> env;
-    for (const auto& [name, value] : variables) env.insert(name, value);
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
-    call << QVariant::fromValue(env);
-    return connection_.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 }  // namespace quorbel::bus

@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QString>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +25,6 @@ class BusHost {
     bool isReady() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
     BusBridge& bridge() { return *bridge_; }
-
-    // Sets variables in the environment the bus gives the server it starts (the registry store
-    // of a scenario run). Only for servers started after the call.
-    bool setServerEnvironment(const std::map<QString, QString>& variables);
 
   private:
     QDBusConnection connection_;

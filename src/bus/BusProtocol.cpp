@@ -1,5 +1,6 @@
 #include "bus/BusProtocol.h"
 
+#include <QList>
 #include <cctype>
 
 namespace quorbel::bus {
@@ -23,6 +24,32 @@ QString classPath(std::string_view progId) {
     }
     endElement();
     return path;
+}
+
+bool isValidBusName(QStringView name) {
+    constexpr qsizetype MaxNameLength = 255;
+    if (name.isEmpty() || name.size() > MaxNameLength)
+        return false;
+    const bool unique = name.front() == u':';
+    const QStringView elements = unique ? name.mid(1) : name;
+    int count = 0;
+    for (QStringView element : elements.split(u'.')) {
+        if (element.isEmpty() || (!unique && element.front().isDigit()))
+            return false;
+        for (QChar c : element) {
+            const char16_t u = c.unicode();
+            const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                            (u >= '0' && u <= '9') || u == '_' || u == '-';
+            if (!ok)
+                return false;
+        }
+        ++count;
+    }
+    return count >= 2;
+}
+
+bool isUniqueBusName(QStringView name) {
+    return isValidBusName(name) && name.front() == u':';
 }
 
 QString busNameForProgId(std::string_view progId) {

@@ -12,6 +12,10 @@ inline constexpr const char* Interface = "org.quorbel.Dispatch";
 // (int32) and the source (string).
 inline constexpr const char* ErrorName = "org.quorbel.Dispatch.Error";
 
+// The standard interfaces QtDBus lists in every object's introspection.
+inline constexpr const char* PropertiesInterface = "org.freedesktop.DBus.Properties";
+inline constexpr const char* IntrospectableInterface = "org.freedesktop.DBus.Introspectable";
+
 // The well-known bus names: the agent server, and the host whose classes the agents create.
 inline constexpr const char* ServerBusName = "org.quorbel.Quorbel";
 inline constexpr const char* HostBusName = "org.quorbel.Host";
@@ -30,6 +34,13 @@ QString classPath(std::string_view progId);
 // the host for everything else (its common data, feature library, context server, measuring
 // agent).
 QString busNameForProgId(std::string_view progId);
+
+// Bus names as D-Bus defines them: at most 255 characters of two or more elements separated by
+// "."; a unique name (":1.42") starts with ":" and its elements may start with a digit, the
+// elements of a well-known name ("org.quorbel.Host") may not. Elements hold A-Z, a-z, 0-9, "_"
+// and "-". libdbus aborts the process on a message addressed to anything else.
+bool isValidBusName(QStringView name);
+bool isUniqueBusName(QStringView name);
 
 // The ProgIDs of the host's own classes that an agent creates.
 inline constexpr const char* HostProgIds[] = {"Tavrine.Tavrine", "QUESSOR.QUESSOR",

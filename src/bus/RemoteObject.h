@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include "automation/Dispatch.h"
@@ -20,6 +21,9 @@ class RemoteObject : public Dispatch {
     const QString& path() const { return path_; }
     BusBridge* bridge() const { return bridge_; }
     void addReference() { ++references_; }
+    // The peers this process handed the object on to: they may name it back.
+    void handTo(const QString& peer) { handedTo_.insert(peer); }
+    bool wasHandedTo(const QString& peer) const { return handedTo_.contains(peer); }
 
   protected:
     Variant invokeMember(std::string_view member, InvokeKind kind,
@@ -30,6 +34,7 @@ class RemoteObject : public Dispatch {
     QString service_;
     QString path_;
     uint references_;
+    QSet<QString> handedTo_;
 };
 
 }  // namespace quorbel::bus

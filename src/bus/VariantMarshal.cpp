@@ -31,7 +31,66 @@ QVariant arrayToBus(const VariantArray& array, ObjectMapper& mapper) {
     return QVariant::fromValue(wire);
 }
 
-Variant arrayFromBus(const BusArray& wire, ObjectMapper& mapper) {
+// What one decoding has used of the limits (docs/bus.md): every argument and array element
+// counts as it is read, so no message can make the bridge build more than MaxValues values.
+class Decoder {
+  public:
+    explicit Decoder(ObjectMapper& mapper) : mapper_(mapper) {}
+
+    Variant value(const QVariant& value);
+    std::vector<Variant> list(const QVariant& list);
+
+  private:
+    void count() {
+        if (++values_ > limits::MaxValues)
+            throw MarshalError("more than " + std::to_string(limits::MaxValues) +
+                               " values in one message");
+    }
+    Variant object(const BusObjectRef& ref);
+    Variant array(const BusArray& wire);
+    Variant structure(const QDBusArgument& arg);
+    BusArray readArray(const QDBusArgument& arg);
+
+    ObjectMapper& mapper_;
+    size_t values_ = 0;
+};
+
+Variant Decoder::object(const BusObjectRef& ref) {
+    if (ref.isNothing())
+        return Variant::nothing();
+    // A name libdbus refuses would abort the process the moment a message is sent to it.
+    if (!isValidBusName(ref.service))
+        throw MarshalError("\"" + ref.service.left(300).toStdString() + "\" is not a bus name");
+    return Variant(mapper_.importObject(ref));
+}
+
+// Read element by element, so that the limits stop a huge array before it is all in memory.
+BusArray Decoder::readArray(const QDBusArgument& arg) {
+    BusArray wire;
+    arg.beginStructure();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        if (wire.bounds.size() >= limits::MaxDimensions)
+            throw MarshalError("an array has at most " + std::to_string(limits::MaxDimensions) +
+                               " dimensions");
+        BusBound bound;
+        arg >> bound;
+        wire.bounds.append(bound);
+    }
+    arg.endArray();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        count();
+        QDBusVariant element;
+        arg >> element;
+        wire.elements.append(element.variant());
+    }
+    arg.endArray();
+    arg.endStructure();
+    return wire;
+}
+
+Variant Decoder::array(const BusArray& wire) {
     if (wire.bounds.isEmpty())
         throw MarshalError("an array needs at least one dimension");
     std::vector<VariantArray::Bound> bounds;
@@ -47,11 +106,17 @@ Variant arrayFromBus(const BusArray& wire, ObjectMapper& mapper) {
     // more than the message itself holds.
     if (count != uint64_t(wire.elements.size()))
         throw MarshalError("array bounds do not match the number of elements");
-    auto array = VariantArray::create(std::move(bounds));
+    std::shared_ptr<VariantArray> array;
+    try {
+        array = VariantArray::create(std::move(bounds));
+    } catch (const AutomationError& e) {
+        // An empty array whose other extents no array can have.
+        throw MarshalError("no array has these bounds: " + e.description());
+    }
     std::vector<int32_t> index;
     for (int d = 1; d <= array->dimensions(); ++d) index.push_back(array->lowerBound(d));
     for (const QVariant& element : wire.elements) {
-        array->at(index) = fromBus(element, mapper);
+        array->at(index) = value(element);
         for (size_t d = 0; d < index.size(); ++d) {
             if (++index[d] <= array->upperBound(int(d) + 1))
                 break;
@@ -61,19 +126,84 @@ Variant arrayFromBus(const BusArray& wire, ObjectMapper& mapper) {
     return Variant(array);
 }
 
-Variant structFromBus(const QDBusArgument& arg, ObjectMapper& mapper) {
+Variant Decoder::structure(const QDBusArgument& arg) {
     const QString signature = arg.currentSignature();
     if (signature == QLatin1String(ObjectRefSignature)) {
         BusObjectRef ref;
         arg >> ref;
-        return ref.isNothing() ? Variant::nothing() : Variant(mapper.importObject(ref));
+        return object(ref);
     }
-    if (signature == QLatin1String(ArraySignature)) {
-        BusArray wire;
-        arg >> wire;
-        return arrayFromBus(wire, mapper);
+    if (signature == QLatin1String(ArraySignature))
+        return array(readArray(arg));
+    throw MarshalError("no automation value has the D-Bus type " +
+                       signature.left(300).toStdString());
+}
+
+Variant Decoder::value(const QVariant& value) {
+    switch (value.metaType().id()) {
+        case QMetaType::UChar:
+            switch (value.value<uchar>()) {
+                case EmptyTag:
+                    return Variant();
+                case NullTag:
+                    return Variant::null();
+                case MissingTag:
+                    return Variant::missing();
+            }
+            throw MarshalError("unknown value tag " + std::to_string(value.value<uchar>()));
+        case QMetaType::Short:
+            return Variant(int16_t(value.value<short>()));
+        case QMetaType::Int:
+            return Variant(int(value.value<int>()));
+        case QMetaType::Double:
+            return Variant(value.value<double>());
+        case QMetaType::Bool:
+            return Variant(value.value<bool>());
+        case QMetaType::QString:
+            return Variant(value.value<QString>().toStdString());
+        default:
+            break;
     }
-    throw MarshalError("no automation value has the D-Bus type " + signature.toStdString());
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return this->value(value.value<QDBusVariant>().variant());
+    // The forms before and after the wire: a value built here, or one read off a message.
+    if (value.metaType() == QMetaType::fromType<BusObjectRef>())
+        return object(value.value<BusObjectRef>());
+    if (value.metaType() == QMetaType::fromType<BusArray>())
+        return array(value.value<BusArray>());
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return structure(value.value<QDBusArgument>());
+    throw MarshalError(std::string("no automation value has the type ") + value.typeName());
+}
+
+std::vector<Variant> Decoder::list(const QVariant& list) {
+    QVariantList values;
+    auto take = [&](QVariant v) {
+        count();
+        if (values.size() >= limits::MaxArguments)
+            throw MarshalError("more than " + std::to_string(limits::MaxArguments) + " arguments");
+        values.append(std::move(v));
+    };
+    if (list.metaType() == QMetaType::fromType<QVariantList>()) {
+        for (const QVariant& v : list.value<QVariantList>()) take(v);
+    } else if (list.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument arg = list.value<QDBusArgument>();
+        if (arg.currentSignature() != QLatin1String("av"))
+            throw MarshalError("the arguments must be an array of variants (av)");
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QDBusVariant v;
+            arg >> v;
+            take(v.variant());
+        }
+        arg.endArray();
+    } else {
+        throw MarshalError("the arguments must be an array of variants (av)");
+    }
+    std::vector<Variant> out;
+    out.reserve(size_t(values.size()));
+    for (const QVariant& v : values) out.push_back(value(v));
+    return out;
 }
 
 }  // namespace
@@ -109,42 +239,7 @@ QVariant toBus(const Variant& value, ObjectMapper& mapper) {
 }
 
 Variant fromBus(const QVariant& value, ObjectMapper& mapper) {
-    switch (value.metaType().id()) {
-        case QMetaType::UChar:
-            switch (value.value<uchar>()) {
-                case EmptyTag:
-                    return Variant();
-                case NullTag:
-                    return Variant::null();
-                case MissingTag:
-                    return Variant::missing();
-            }
-            throw MarshalError("unknown value tag " + std::to_string(value.value<uchar>()));
-        case QMetaType::Short:
-            return Variant(int16_t(value.value<short>()));
-        case QMetaType::Int:
-            return Variant(int(value.value<int>()));
-        case QMetaType::Double:
-            return Variant(value.value<double>());
-        case QMetaType::Bool:
-            return Variant(value.value<bool>());
-        case QMetaType::QString:
-            return Variant(value.value<QString>().toStdString());
-        default:
-            break;
-    }
-    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        return fromBus(value.value<QDBusVariant>().variant(), mapper);
-    // The forms before and after the wire: a value built here, or one read off a message.
-    if (value.metaType() == QMetaType::fromType<BusObjectRef>()) {
-        const auto ref = value.value<BusObjectRef>();
-        return ref.isNothing() ? Variant::nothing() : Variant(mapper.importObject(ref));
-    }
-    if (value.metaType() == QMetaType::fromType<BusArray>())
-        return arrayFromBus(value.value<BusArray>(), mapper);
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
-        return structFromBus(value.value<QDBusArgument>(), mapper);
-    throw MarshalError(std::string("no automation value has the type ") + value.typeName());
+    return Decoder(mapper).value(value);
 }
 
 QVariantList toBusList(std::span<const Variant> values, ObjectMapper& mapper) {
@@ -155,21 +250,27 @@ QVariantList toBusList(std::span<const Variant> values, ObjectMapper& mapper) {
 }
 
 std::vector<Variant> fromBusList(const QVariant& list, ObjectMapper& mapper) {
-    QVariantList values;
-    if (list.metaType() == QMetaType::fromType<QVariantList>()) {
-        values = list.value<QVariantList>();
-    } else if (list.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument arg = list.value<QDBusArgument>();
-        if (arg.currentSignature() != QLatin1String("av"))
-            throw MarshalError("the arguments must be an array of variants (av)");
-        arg >> values;
-    } else {
-        throw MarshalError("the arguments must be an array of variants (av)");
-    }
-    std::vector<Variant> out;
-    out.reserve(size_t(values.size()));
-    for (const QVariant& v : values) out.push_back(fromBus(v, mapper));
-    return out;
+    return Decoder(mapper).list(list);
+}
+
+InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper) {
+    const QList<QVariant> in = call.arguments();
+    if (call.signature() != QLatin1String("syav") || in.size() != 3)
+        throw MarshalError("the call is not Invoke(s member, y kind, av args)");
+    const uint kind = in[1].value<uchar>();
+    if (kind > uint(InvokeKind::PropertyPut))
+        throw MarshalError("kind must be 0 (method), 1 (property get) or 2 (property put)");
+    return {in[0].toString().toStdString(), InvokeKind(kind), fromBusList(in[2], mapper)};
+}
+
+InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper) {
+    const QList<QVariant> out = reply.arguments();
+    if (out.size() != 2 || out[0].metaType() != QMetaType::fromType<QDBusVariant>())
+        throw MarshalError("the reply is not (v result, av args)");
+    // One budget for the whole reply.
+    Decoder decoder(mapper);
+    Variant result = decoder.value(out[0]);
+    return {std::move(result), decoder.list(out[1])};
 }
 
 QDBusMessage errorReply(const QDBusMessage& call, const AutomationError& error) {

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "automation/AutomationError.h"
@@ -29,18 +30,44 @@ class MarshalError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the bridge accepts from a peer, far above anything the system sends (a feature table of
+// some thousand features, a handful of arguments, calls nested a few deep); beyond them a call is
+// refused with a D-Bus error before more of it is read.
+namespace limits {
+inline constexpr qsizetype MaxArguments = 64;   // arguments of one call
+inline constexpr size_t MaxValues = 100000;     // values in one message, array elements included
+inline constexpr qsizetype MaxDimensions = 60;  // dimensions of one array
+inline constexpr int MaxNestedCalls = 64;       // incoming calls running inside one another
+}  // namespace limits
+
 // The wire form of every automation value, as the content of a D-Bus variant:
 //   Empty, Null, Missing   y 0, 1, 2
 //   Int16, Int32, Double   n, i, d
 //   Bool, String           b, s
 //   Object                 (so)  bus name and path; Nothing is ("", "/")
 //   Array                  (a(ii)av)  bounds per dimension, elements first index fastest
+// Reading refuses (MarshalError) a value beyond the limits and a reference whose bus name is not
+// one; the mapper decides whether the peer may name the object.
 QVariant toBus(const Variant& value, ObjectMapper& mapper);
 Variant fromBus(const QVariant& value, ObjectMapper& mapper);
 
 // An "av" argument list.
 QVariantList toBusList(std::span<const Variant> values, ObjectMapper& mapper);
 std::vector<Variant> fromBusList(const QVariant& list, ObjectMapper& mapper);
+
+// An incoming call Invoke(s member, y kind, av args) and a reply (v result, av args), read with
+// the limits; MarshalError when the message is no such call or reply.
+struct InvokeCall {
+    std::string member;
+    InvokeKind kind = InvokeKind::Method;
+    std::vector<Variant> args;
+};
+InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper);
+struct InvokeReply {
+    Variant result;
+    std::vector<Variant> args;
+};
+InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper);
 
 // An automation error as a D-Bus error reply (name org.quorbel.Dispatch.Error, arguments
 // description, number, source) and back. Any other D-Bus error becomes the automation error

@@ -158,13 +158,67 @@ TEST_F(BusBridgeTest, onlyPeersTheObjectWasHandedToMayCallIt) {
     EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied");
     EXPECT_EQ(served.lock()->calls, 0);
 
-    // Handed on by the host to a third peer, the object answers that peer too.
+    // Handed on by the host, the object is refused by a third bridge: only its owner may hand
+    // it to a bridge.
     BusBridge strangerBridge(stranger);
     strangerBridge.publishClass(EchoProgId);
     RemoteObject factory(hostBridge.get(), strangerBridge.uniqueName(), classPath(EchoProgId), 0);
     DispatchPtr third = factory.call("CreateInstance").toObject();
-    EXPECT_EQ(third->call("CallBack", echo, "Kept").type(), VarType::Object);
-    EXPECT_EQ(served.lock()->calls, 1);
+    EXPECT_THROW(third->call("CallBack", echo, "Kept"), AutomationError);
+    EXPECT_EQ(served.lock()->calls, 0);
+}
+
+namespace {
+// A peer that answers every Invoke with the result it is given and no arguments.
+class ReplyingNode : public QDBusVirtualObject {
+  public:
+    QVariant result;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        connection.send(message.createReply(
+            QVariantList{QVariant::fromValue(QDBusVariant(result)), QVariantList{}}));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+}  // namespace
+
+// A reply names objects as a call does: the answering peer's own are honoured; a name that is
+// none (which libdbus would abort on once the proxy is released), another peer's object and an
+// object of ours the peer does not hold are refused with an error.
+TEST_F(BusBridgeTest, referencesInAReplyAreCheckedAsInACall) {
+    DispatchPtr echo = createEcho();  // the server's, held by the host only
+    const QString echoPath = dynamic_cast<RemoteObject*>(echo.get())->path();
+    ReplyingNode replying;
+    QDBusConnection peer = bus.connect("quorbel-test-replying");
+    ASSERT_TRUE(peer.registerVirtualObject(RootPath, &replying, QDBusConnection::SubPath));
+    RemoteObject proxy(serverBridge.get(), peer.baseService(), QString(ObjectsPath) + "/1", 0);
+    auto answer = [&](const QString& service, const QString& path) {
+        replying.result = QVariant::fromValue(BusObjectRef{service, QDBusObjectPath(path)});
+        return proxy.call("Anything");
+    };
+    const QString own = QString(ObjectsPath) + "/7";
+    EXPECT_EQ(dynamic_cast<RemoteObject*>(answer(peer.baseService(), own).toObject().get())->path(),
+              own);
+    struct Case {
+        const char* name;
+        QString service;
+        QString path;
+    } refused[] = {
+        {"a bus name of one element", "zz", "/x"},
+        {"a unique name of one element", ":1", "/x"},
+        {"another peer's object", hostBridge->uniqueName(), own},
+        {"an object of ours handed to another peer", serverBridge->uniqueName(), echoPath},
+    };
+    for (const Case& c : refused) {
+        try {
+            answer(c.service, c.path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), err::InvalidCall) << c.name;
+        }
+    }
+    QTest::qWait(50);  // the released proxies' Release messages are sent from the event loop
+    EXPECT_EQ(echo->call("Echo", 4).toInt32(), 4) << "still serving";
 }
 
 TEST_F(BusBridgeTest, malformedCallsGetAnErrorAndTheServerGoesOn) {

@@ -32,3 +32,33 @@ TEST(BusProtocolTest, theAgentsAreTheServersAndEveryOtherClassTheHosts) {
                                "Quorbel", "QuorbelX.Agent"})
         EXPECT_EQ(busNameForProgId(progId), HostBusName) << progId;
 }
+
+TEST(BusProtocolTest, busNamesAreThoseDBusAccepts) {
+    struct Case {
+        QString name;
+        bool valid;
+        bool unique;
+    } cases[] = {
+        {":1.42", true, true},
+        {":1.2.3", true, true},
+        {":x-y._", true, true},
+        {"org.quorbel.Host", true, false},
+        {"a_b.c-d", true, false},
+        {"zz", false, false},
+        {":1", false, false},
+        {"", false, false},
+        {":", false, false},
+        {"org..Host", false, false},
+        {".org.Host", false, false},
+        {"org.Host.", false, false},
+        {"org.1Host", false, false},
+        {"org.Ho st", false, false},
+        {"org.H\u00f6st", false, false},
+        {"a." + QString(253, 'b'), true, false},
+        {"a." + QString(254, 'b'), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidBusName(c.name), c.valid) << c.name.toStdString();
+        EXPECT_EQ(isUniqueBusName(c.name), c.unique) << c.name.toStdString();
+    }
+}

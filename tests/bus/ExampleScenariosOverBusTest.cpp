@@ -6,11 +6,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "PrivateBus.h"
+#include "bus/BusProtocol.h"
 
 using namespace quorbel;
 
@@ -103,3 +107,40 @@ TEST_P(ExampleWithSlowHostCalls, givesTheSameTranscriptAsInProcess) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()), testName);
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls, ::testing::ValuesIn(exampleNames()),
                          testName);
+
+// A server that dies in the middle of a run (here while its agent waits for a completion that
+// never comes) ends the run at once, with an error that names the server.
+TEST(ScenarioOverBus, aServerThatDiesEndsTheRunAtOnceWithAClearError) {
+    QTemporaryDir dir;
+    QFile scenario(dir.filePath("waits.json"));
+    ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+    scenario.write(R"({
+        "agent": {"progId": "Quorbel.SphereAgent"},
+        "features": [
+            {"name": "PNT4", "type": 1, "position": [10, 0, 0]},
+            {"name": "PNT3", "type": 1, "position": [0, 10, 0]},
+            {"name": "PNT2", "type": 1, "position": [-10, 0, 0]},
+            {"name": "PNT1", "type": 1, "position": [0, 0, 10]}
+        ],
+        "completion": {"timing": "Never"},
+        "timeoutMs": 60000,
+        "actions": [{"dialog": "FormConstructSphere", "click": "cmdOK"}]
+    })");
+    scenario.close();
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcess host;
+    host.setProcessEnvironment(bus.environment());
+    host.start(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/quorbel-host",
+               {"--bus", "--scenario", scenario.fileName()});
+    qint64 server = 0;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (server = bus.ownerPid(bus::ServerBusName)) > 0; }, 20000));
+    QTest::qWait(1500);  // the agent is waiting by now, or the run still starting
+    ::kill(pid_t(server), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(10000)) << "the run outlived its server";
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 1);
+    const std::string error = host.readAllStandardError().toStdString();
+    EXPECT_NE(error.find("agent server"), std::string::npos) << error;
+}

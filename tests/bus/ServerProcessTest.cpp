@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -131,4 +132,24 @@ TEST(ServerActivationTest, anAgentWithoutAServerToStartRaises429) {
             << e.description();
     }
     ClassRegistry::instance().unregisterClass("QuorbelTest.Nowhere");
+}
+
+// The shipped server carries nothing of the reference host or of the test harness.
+TEST(ServerLinkageTest, quorbelServerLinksNothingOfTheHostOrQtTest) {
+    const QString server =
+        QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/quorbel-server";
+    auto output = [&](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        return process.readAllStandardOutput();
+    };
+    const QByteArray libraries = output("ldd", {server});
+    ASSERT_TRUE(libraries.contains("libQt6DBus")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Test")) << libraries.toStdString();
+    const QByteArray symbols = output("nm", {"-C", server});
+    ASSERT_TRUE(symbols.contains("quorbel::RunAgentServer"));
+    for (const char* harness : {"quorbel::ScenarioSide", "quorbel::ReferenceHost",
+                                "quorbel::HostModel", "quorbel::ScenarioOperator", "QTest::"})
+        EXPECT_FALSE(symbols.contains(harness)) << harness;
 }

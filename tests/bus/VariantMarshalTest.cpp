@@ -77,6 +77,9 @@ TEST(VariantMarshalTest, wrongShapesAreRefusedWithoutAllocating) {
     huge.bounds = {{-2147483647 - 1, 2147483647}, {-2147483647 - 1, 2147483647}};
     huge.elements = {QVariant::fromValue(short(1))};
     BusArray noDimension;
+    // Empty, so the elements match, but no array can have the other extent.
+    BusArray emptyButVast;
+    emptyButVast.bounds = {{0, 2147483647}, {0, -1}};
     struct Case {
         const char* name;
         QVariant wire;
@@ -87,6 +90,9 @@ TEST(VariantMarshalTest, wrongShapesAreRefusedWithoutAllocating) {
         {"elements missing", QVariant::fromValue(tooFew)},
         {"bounds far beyond the elements", QVariant::fromValue(huge)},
         {"no dimension", QVariant::fromValue(noDimension)},
+        {"an empty array of a vast extent", QVariant::fromValue(emptyButVast)},
+        {"a bus name of one element",
+         QVariant::fromValue(BusObjectRef{"zz", QDBusObjectPath("/x")})},
     };
     for (const Case& c : cases) EXPECT_THROW(fromBus(c.wire, mapper), MarshalError) << c.name;
     EXPECT_THROW(fromBusList(QVariant::fromValue(QString("not a list")), mapper), MarshalError);

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
+#include <QTest>
+#include <optional>
+
+#include "AgentTestEnvironment.h"
+#include "HostModel.h"
+#include "PrivateBus.h"
+#include "ReferenceHost.h"
+#include "agent/AgentClasses.h"
+#include "bus/BusHost.h"
+#include "bus/BusProtocol.h"
+#include "bus/VariantMarshal.h"
+
+using namespace quorbel;
+using namespace quorbel::bus;
+
+namespace {
+
+// A peer that takes every call and never answers.
+class SilentNode : public QDBusVirtualObject {
+  public:
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
+        ++received;
+        return true;
+    }
+    int received = 0;
+    QString introspect(const QString&) const override { return {}; }
+};
+
+QVariant ref(const QString& service, const QString& path) {
+    return QVariant::fromValue(BusObjectRef{service, QDBusObjectPath(path)});
+}
+
+QVariantList invokeArgs(const char* member, uchar kind, const QVariantList& args) {
+    return {QString(member), QVariant::fromValue(kind), args};
+}
+
+// A process of the same user that was never handed anything: it talks to quorbel-server with
+// messages of its own making, on its own connection.
+class HostilePeer {
+  public:
+    explicit HostilePeer(test::PrivateBus& bus) : connection_(bus.connect("quorbel-test-hostile")) {
+        connection_.registerVirtualObject("/hostile", &silent_, QDBusConnection::SubPath);
+    }
+    QString name() const { return connection_.baseService(); }
+    // Calls the peer received (and left unanswered).
+    int received() const { return silent_.received; }
+
+    QDBusMessage send(const QString& service, const QString& path, const QString& interface,
+                      const QString& member, const QVariantList& args) {
+        QDBusPendingCall pending = sendAsync(service, path, interface, member, args);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 10000))
+            << member.toStdString();
+        return pending.reply();
+    }
+    QDBusPendingCall sendAsync(const QString& service, const QString& path,
+                               const QString& interface, const QString& member,
+                               const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, member);
+        m.setArguments(args);
+        return connection_.asyncCall(m, 60000);
+    }
+    // An agent of its own, created through the class factory as a host does.
+    std::pair<QString, QString> createAgent() {
+        const QDBusMessage reply = send(ServerBusName, classPath("Quorbel.SphereAgent"), Interface,
+                                        "Invoke", invokeArgs("CreateInstance", 0, {}));
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        if (reply.arguments().size() != 2)
+            return {};
+        const auto result = qdbus_cast<BusObjectRef>(
+            reply.arguments()[0].value<QDBusVariant>().variant().value<QDBusArgument>());
+        return {result.service, result.path.path()};
+    }
+
+  private:
+    QDBusConnection connection_;
+    SilentNode silent_;
+};
+
+class HostilePeerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(busHost.isReady()) << busHost.error().toStdString();
+    }
+
+    bool serverRunning() {
+        return connection.interface()->isServiceRegistered(ServerBusName).value();
+    }
+
+    test::AgentTestEnvironment environment;
+    test::PrivateBus bus;
+    QDBusConnection connection = bus.connect("quorbel-test-host");
+    std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
+    ReferenceHost host{model};
+    BusHost busHost{connection, referenceHostProgIds(model->config), agentProgIds()};
+};
+
+}  // namespace
+
+// Each message is answered with its error, the server keeps running (the same process), and
+// nothing reaches the host whose agent the server serves meanwhile.
+TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    const qint64 server = bus.ownerPid(ServerBusName);
+    ASSERT_GT(server, 0);
+    const QString hostName = connection.baseService();
+    const QString contextPath = busHost.bridge().pathOf(host.context().get());
+    ASSERT_FALSE(contextPath.isEmpty());
+    const size_t languageCalls = model->callsTo("HostContext", "Language").size();
+
+    HostilePeer peer(bus);
+    const auto [serverName, agent] = peer.createAgent();
+    ASSERT_FALSE(agent.isEmpty());
+    QString gone;
+    {
+        QDBusConnection left = bus.connect("quorbel-test-gone");
+        gone = left.baseService();
+    }
+    QDBusConnection::disconnectFromBus("quorbel-test-gone");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !connection.interface()->isServiceRegistered(gone).value(); }));
+
+    QVariantList tooManyArgs;
+    for (int i = 0; i <= limits::MaxArguments; ++i) tooManyArgs << QVariant::fromValue(short(i));
+    BusArray huge;
+    huge.bounds = {{0, int32_t(limits::MaxValues)}};
+    for (size_t i = 0; i <= limits::MaxValues; ++i) huge.elements << QVariant::fromValue(uchar(0));
+
+    const QString factory = classPath("Quorbel.SphereAgent");
+    const QString invalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+    struct Case {
+        const char* name;
+        QString path;
+        QString interface;
+        QString member;
+        QVariantList args;
+        QString error;  // empty: answered without an error
+        int number = 0;
+    } cases[] = {
+        {"a reference whose bus name has one element", factory, Interface, "Invoke",
+         invokeArgs("CreateInstance", 0, {ref("zz", "/x")}), invalidArgs},
+        {"a context whose bus name has one element", agent, Interface, "Invoke",
+         invokeArgs("Initialize", 0, {ref("zz", "/x"), QString()}), invalidArgs},
+        {"a bus name longer than D-Bus allows", agent, Interface, "Invoke",
+         invokeArgs("Initialize", 0, {ref("a." + QString(300, 'b'), "/x"), QString()}),
+         invalidArgs},
+        {"a unique name with an empty element", agent, Interface, "Invoke",
+         invokeArgs("Initialize", 0, {ref(":1..2", "/x"), QString()}), invalidArgs},
+        {"the host's context as the context of its own agent", agent, Interface, "Invoke",
+         invokeArgs("Initialize", 0, {ref(hostName, contextPath), QString()}), invalidArgs},
+        {"the host's context by its well-known name", agent, Interface, "Invoke",
+         invokeArgs("Initialize", 0, {ref(HostBusName, contextPath), QString()}), invalidArgs},
+        {"the host's context as an extra argument of a creation", factory, Interface, "Invoke",
+         invokeArgs("CreateInstance", 0, {ref(hostName, contextPath)}), invalidArgs},
+        {"a creation with an argument", factory, Interface, "Invoke",
+         invokeArgs("CreateInstance", 0, {QVariant::fromValue(short(1))}), ErrorName, 450},
+        {"a grant to the bus itself",
+         agent,
+         Interface,
+         "Grant",
+         {QString("org.freedesktop.DBus")},
+         invalidArgs},
+        {"a grant to the server's unique name",
+         agent,
+         Interface,
+         "Grant",
+         {serverName},
+         invalidArgs},
+        {"a grant to the server's well-known name",
+         agent,
+         Interface,
+         "Grant",
+         {QString(ServerBusName)},
+         invalidArgs},
+        {"a grant to a peer that has left", agent, Interface, "Grant", {gone}, invalidArgs},
+        {"a property get with an argument", agent, Interface, "Invoke",
+         invokeArgs("Name", 1, {QString("x")}), ErrorName, 450},
+        {"more arguments than a call may have", agent, Interface, "Invoke",
+         invokeArgs("Name", 1, tooManyArgs), invalidArgs},
+        {"an array larger than a message may carry", agent, Interface, "Invoke",
+         invokeArgs("CommandsToCADPath", 0, {QVariant::fromValue(huge)}), invalidArgs},
+        {"the properties QtDBus lists: there are none",
+         agent,
+         PropertiesInterface,
+         "GetAll",
+         {QString(Interface)},
+         ""},
+        {"a property of the properties interface",
+         agent,
+         PropertiesInterface,
+         "Get",
+         {QString(Interface), QString("Name")},
+         "org.freedesktop.DBus.Error.UnknownProperty"},
+        {"an interface no object has", agent, "org.example.Nothing", "Invoke",
+         invokeArgs("Name", 1, {}), "org.freedesktop.DBus.Error.UnknownMethod"},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage reply = peer.send(serverName, c.path, c.interface, c.member, c.args);
+        EXPECT_EQ(reply.errorName().toStdString(), c.error.toStdString())
+            << c.name << ": " << reply.errorMessage().toStdString();
+        if (c.number != 0 && reply.arguments().size() >= 2)
+            EXPECT_EQ(reply.arguments()[1].toInt(), c.number) << c.name;
+        ASSERT_EQ(bus.ownerPid(ServerBusName), server) << "the server died of: " << c.name;
+    }
+
+    EXPECT_EQ(model->callsTo("HostContext", "Language").size(), languageCalls)
+        << "the hostile peer reached the host through the server";
+    const QDBusMessage direct =
+        peer.send(hostName, contextPath, Interface, "Invoke", invokeArgs("Language", 1, {}));
+    EXPECT_EQ(direct.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied")
+        << "the server granted the host's context to the hostile peer";
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+}
+
+// A holder of nothing but its own agent cannot keep the server alive: grants to what is no peer
+// are refused, and the server ends when that holder leaves.
+TEST_F(HostilePeerTest, theServerEndsWhenTheLastPeerLeavesWhateverItGranted) {
+    std::optional<HostilePeer> peer(bus);
+    const auto [serverName, agent] = peer->createAgent();
+    ASSERT_FALSE(agent.isEmpty());
+    for (const QString& target : {QString("org.freedesktop.DBus"), serverName,
+                                  QString(ServerBusName), QString(":1.999999")})
+        peer->send(serverName, agent, Interface, "Grant", {target});
+    peer.reset();
+    QDBusConnection::disconnectFromBus("quorbel-test-hostile");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !serverRunning(); }, 10000));
+}
+
+// Calls that wait on the hostile peer (an Initialize whose context never answers) nest inside
+// one another; beyond the limit the server refuses them instead of running out of stack.
+TEST_F(HostilePeerTest, callsNestedBeyondTheLimitAreRefused) {
+    HostilePeer peer(bus);
+    const QString serverName = peer.createAgent().first;
+    const qint64 server = bus.ownerPid(ServerBusName);
+    const int extra = 4;
+    std::vector<QString> agents;
+    for (int i = 0; i < limits::MaxNestedCalls + extra; ++i)
+        agents.push_back(peer.createAgent().second);
+    std::vector<QDBusPendingCall> refused;
+    for (const QString& agent : agents) {
+        // Each Initialize is sent once the one before waits for the peer's answer.
+        const int waiting = peer.received();
+        QDBusPendingCall call = peer.sendAsync(
+            serverName, agent, Interface, "Invoke",
+            invokeArgs("Initialize", 0, {ref(peer.name(), "/hostile/context"), QString()}));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return peer.received() > waiting || call.isFinished(); }, 10000));
+        if (call.isFinished())
+            refused.push_back(call);
+    }
+    ASSERT_EQ(refused.size(), size_t(extra));
+    for (const QDBusPendingCall& call : refused)
+        EXPECT_EQ(call.reply().errorName().toStdString(),
+                  "org.freedesktop.DBus.Error.LimitsExceeded");
+    EXPECT_EQ(bus.ownerPid(ServerBusName), server);
+}
