@@ -55,7 +55,7 @@ class DemoWindow : public QWidget {
     void saveSize() const;
 
     QString settingsFile_;
-    SamplePart part_;  // before the model, which starts from its measurement
+    std::shared_ptr<SamplePart> part_;  // before the model, which starts from its measurement
     std::shared_ptr<HostModel> model_;
     std::unique_ptr<ReferenceHost> host_;
     std::vector<std::string> lastProbed_;
