@@ -6,11 +6,13 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -27,6 +29,8 @@ namespace quorbel {
 namespace {
 
 constexpr int WatchMilliseconds = 100;
+constexpr int TouchHeight = 44;  // px: a fingertip
+constexpr int TouchFontPoints = 14;
 
 // The constructions in the order an operator thinks of them: the basic elements, then the
 // round ones, then the width; each with the catalogue's type code for its icon.
@@ -130,12 +134,39 @@ DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformati
     watch_.setInterval(WatchMilliseconds);
     connect(&watch_, &QTimer::timeout, this, [this] { watchAgent(); });
     showFeatures();
-    resize(1360, 660);
     const QSettings settings = settingsFile_.isEmpty()
                                    ? QSettings("Quorbel", "quorbel-host")
                                    : QSettings(settingsFile_, QSettings::IniFormat);
-    if (settings.contains("DemoWindow/size"))
-        resize(settings.value("DemoWindow/size").toSize());
+    fitToScreen(settings.value("DemoWindow/size", QSize(1360, 660)).toSize());
+    for (QCheckBox* c : {touchScreen_, largeFormat_})
+        connect(c, &QCheckBox::toggled, this, [this] { growForTouch(); });
+}
+
+// The operator's size, or the default, within the screen's free area: a smaller screen does
+// not cut off the right panel.
+void DemoWindow::fitToScreen(QSize wanted) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Before the window is shown its frame is unknown: room for a title bar and borders.
+        QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.isEmpty())
+            frame = QSize(16, 48);
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    resize(wanted);
+}
+
+// In touch-screen or large-format mode every control an operator touches grows to a finger's
+// size: buttons, check boxes (their boxes too), the element list and the tabs.
+void DemoWindow::growForTouch() {
+    const bool touch = touchScreen_->isChecked() || largeFormat_->isChecked();
+    setStyleSheet(touch ? QString("QPushButton, QComboBox, QCheckBox, QTabBar::tab "
+                                  "{ min-height: %1px; font-size: %2pt; }"
+                                  "QCheckBox::indicator { width: %3px; height: %3px; }")
+                              .arg(TouchHeight)
+                              .arg(TouchFontPoints)
+                              .arg(TouchHeight * 2 / 3)
+                        : QString());
 }
 
 DemoWindow::~DemoWindow() {

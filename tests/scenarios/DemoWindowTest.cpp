@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -278,15 +281,37 @@ TEST(DemoWindow, constructionsHaveTheirHelpAndF1OpensIt) {
     SetHelpEngine(nullptr);
 }
 
+// The window stays within the screen's free area, whatever size it had; in touch-screen mode
+// every control an operator touches is a finger high, check boxes and the element list too.
+TEST(DemoWindow, fitsTheScreenAndTouchModeGrowsEveryControl) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.ini");
+    QSettings(file, QSettings::IniFormat).setValue("DemoWindow/size", QSize(5000, 3000));
+    DemoWindow window(file);
+    window.show();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(window.frameGeometry().width(), screen.width());
+    EXPECT_LE(window.frameGeometry().height(), screen.height());
+
+    QTest::mouseClick(window.findChild<QCheckBox*>("chkTouchScreen"), Qt::LeftButton);
+    QApplication::processEvents();
+    QStringList small;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible() &&
+            w->height() < 40)
+            small << w->objectName() + " " + QString::number(w->height());
+    EXPECT_TRUE(small.isEmpty()) << small.join(", ").toStdString();
+}
+
 TEST(DemoWindow, remembersItsSize) {
     QTemporaryDir dir;
     const QString file = dir.filePath("demo.ini");
     {
         DemoWindow first(file);
-        first.resize(900, 500);
+        first.resize(700, 450);  // within the offscreen screen's 800 x 600
     }
     DemoWindow second(file);
-    EXPECT_EQ(second.size(), QSize(900, 500));
+    EXPECT_EQ(second.size(), QSize(700, 450));
 }
 
 TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
