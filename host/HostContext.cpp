@@ -2,6 +2,7 @@
 
 #include "AgentCallbacks.h"
 #include "InstructionExecutor.h"
+#include "InstructionWords.h"
 #include "RecordedDispatch.h"
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
@@ -72,7 +73,8 @@ Variant HostContext::commandPost(std::span<Variant> args) {
     int32_t id = m.nextCommandId++;
 
     int16_t status = InstructionExecutor(m).run(text, index);
-    m.posted.push_back({index, text, ack, errorCheck, id, status, m.statusReason});
+    m.posted.push_back({index, text, ack, errorCheck, id, status, m.statusReason,
+                        status == hoststatus::Ok ? describeInstruction(m, text) : m.statusReason});
 
     for (const HostCallRule& rule : m.hostCallsAfter(text, index))
         callAgentLater(model_, rule.member, {}, rule.delayMs);

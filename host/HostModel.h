@@ -12,6 +12,7 @@
 #include "Feature.h"
 #include "HostCall.h"
 #include "HostConfig.h"
+#include "HostPart.h"
 #include "ReportTable.h"
 #include "automation/Dispatch.h"
 
@@ -39,6 +40,7 @@ struct PostedInstruction {
     int32_t id = 0;      // the identifier CommandPost returned
     int16_t status = 0;  // S0 after it
     std::string reason;  // why the host refused it; empty on success
+    std::string did;     // what it did in the host's words, or the reason it was refused
 };
 
 // The reference host's state: its configuration, the data the instructions change, the agent it
@@ -73,6 +75,10 @@ class HostModel {
     std::vector<PostedInstruction> posted;
     std::vector<std::vector<Variant>> accumulators;  // every InstructionAccumulator assignment
     std::vector<std::string> unknownInstructions;
+
+    // The part on the machine, when the host has one: it measures after the planned
+    // measurements are used up and decides the codes of constructed features.
+    std::shared_ptr<HostPart> part;
 
     // The agent the host calls back. The host (ReferenceHost) owns it; the model only finds it.
     std::weak_ptr<Dispatch> agent;

@@ -217,8 +217,8 @@ int16_t InstructionExecutor::buildCircleOn(std::string_view args) {
         return hoststatus::UnknownFeature;
     if (how == "I" && inputs.front().type != 2)
         return refuse(hoststatus::Impossible, inputs.front().name + " is no plane.");
-    return construct(4,
-                     circleOn(how, value, how == "I" ? &inputs.front() : nullptr, inputs.back()));
+    return construct(4, circleOn(how, value, how == "I" ? &inputs.front() : nullptr, inputs.back(),
+                                 workingPlaneNormal()));
 }
 
 int16_t InstructionExecutor::storeFeature(std::string_view args) {
@@ -332,12 +332,27 @@ static bool finite(const Geometry& g) {
     return true;
 }
 
+// The normal of the working plane the common data reports: Z for XY (2), X for YZ (3), Y for
+// ZX (4).
+Vector3 InstructionExecutor::workingPlaneNormal() const {
+    switch (model_.config.s1) {
+        case 3:
+            return {1, 0, 0};
+        case 4:
+            return {0, 1, 0};
+        default:
+            return {0, 0, 1};
+    }
+}
+
 int16_t InstructionExecutor::construct(int16_t type, const GeometryResult& result) {
     const bool possible = result.ok && finite(result.geometry);
     if (!possible && model_.config.refusesImpossibleGeometry)
         return refuse(hoststatus::Impossible,
                       result.ok ? "The inputs gave no finite result." : result.reason);
     const Geometry geometry = possible ? result.geometry : Geometry{};
+    if (possible && model_.part)
+        type = model_.part->codeFor(type, geometry);
     Feature f;
     f.type = type;
     f.geometry = geometry;

@@ -44,6 +44,7 @@ class InstructionExecutor {
 
     // Looks up input features by name; false (with the reason) when one does not exist.
     bool collect(const std::vector<std::string>& names, std::vector<Feature>& out);
+    Vector3 workingPlaneNormal() const;
     // Makes the constructed feature the pending one, as the report and feature library see it,
     // or refuses it with the reason the construction gave.
     int16_t construct(int16_t type, const GeometryResult& result);

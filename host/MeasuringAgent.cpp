@@ -49,7 +49,16 @@ Variant MeasuringAgent::measure(std::span<Variant> args) {
     const MeasuredKind* kind = measuredKind(refArg(args, 0).toString());
     if (!kind)
         return Variant::vbool(false);
+    const bool planned = model_->measurementsUsed < model_->config.measurements.size();
     PlannedMeasurement plan = model_->takeMeasurement();
+    if (!planned && model_->part) {
+        // The host probes its part; a kind the part has no element for is not measured.
+        std::optional<Geometry> measured = model_->part->measure(kind->type);
+        if (!measured)
+            return Variant::vbool(false);
+        plan.geometry = *measured;
+        plan.type = model_->part->codeFor(kind->type, *measured);
+    }
     if (!plan.succeeds)
         return Variant::vbool(false);
     if (!plan.name.empty() && model_->findFeature(plan.name))

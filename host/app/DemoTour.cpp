@@ -31,25 +31,27 @@ namespace quorbel {
 
 namespace {
 
-// How far a constructed feature may lie from the part's truth: a few micrometres of probe
-// noise, spread over few points.
-constexpr double PositionTolerance = 0.02;
-constexpr double SizeTolerance = 0.02;
-constexpr double AngleTolerance = 0.1;  // degrees
+// How far a constructed feature may lie from the part's truth, in multiples of the probe
+// noise: a fit round a whole bore or boss lands within about the noise, a cap of the dome or
+// the apex extrapolated from the cone's short band magnifies it several times.
+constexpr double AngleTolerance = 0.05;  // degrees, of a direction or a cone angle
 constexpr int TimeoutSeconds = 120;
 
 struct Fit {
     const char* agent;
     const char* dialog;
     const char* element;
-    int preselected;  // the newest points the dialog chooses by itself
+    int preselected;   // the newest points the dialog chooses by itself
+    double noiseGain;  // position and size tolerance in multiples of the probe noise
 };
 const Fit Fits[] = {
-    {"SphereAgent", "FormConstructSphere", "Dome", 4},
-    {"CylinderAgent", "FormConstructCylinder", "Boss", 5},
-    {"EllipseAgent", "FormConstructEllipse", "Pocket", 5},
-    {"ConeAgent", "FormConstructCone", "Cone seat", 6},
+    {"SphereAgent", "FormConstructSphere", "Dome", 4, 12},
+    {"CylinderAgent", "FormConstructCylinder", "Boss", 5, 3},
+    {"EllipseAgent", "FormConstructEllipse", "Pocket", 5, 3},
+    {"ConeAgent", "FormConstructCone", "Cone seat", 6, 8},
 };
+// The circle on the fitted cone inherits the cone's uncertainty.
+constexpr double CircleNoiseGain = 8;
 
 // The circle taken on the cone just fitted, at a basic radius inside the probed band.
 constexpr double CircleRadius = 6;
@@ -197,7 +199,8 @@ class Tour {
         QJsonObject entry{
             {"construction", fit.agent}, {"element", fit.element}, {"truth", describe(e.truth)}};
         const Feature& f = m.features.front();
-        if (f.type != e.fitType) {
+        // Inner or outer as the element is: the dome and the boss outer, the others inner.
+        if (f.type != SamplePart().codeFor(e.fitType, e.truth)) {
             failures_ << QString("%1 built no feature").arg(fit.agent);
             constructions_.append(entry);
             return;
@@ -217,8 +220,10 @@ class Tour {
         entry["directionError"] = tilt;
         // The cylinder's position is any point of its axis: compare across the axis only.
         const bool onAxis = e.fitType == 10;
-        const bool ok = (onAxis || position < PositionTolerance) &&
-                        size < (cone ? AngleTolerance : SizeTolerance) && tilt < AngleTolerance;
+        const double tolerance = fit.noiseGain * SamplePart::ProbeNoise;
+        entry["tolerance"] = tolerance;
+        const bool ok = (onAxis || position < tolerance) &&
+                        size < (cone ? AngleTolerance : tolerance) && tilt < AngleTolerance;
         entry["withinNoise"] = ok;
         if (!ok)
             failures_
@@ -281,8 +286,9 @@ class Tour {
         entry["positionError"] = position;
         entry["diameterError"] = size;
         entry["directionError"] = tilt;
-        const bool ok =
-            position < PositionTolerance && size < SizeTolerance && tilt < AngleTolerance;
+        const double tolerance = CircleNoiseGain * SamplePart::ProbeNoise;
+        entry["tolerance"] = tolerance;
+        const bool ok = position < tolerance && size < tolerance && tilt < AngleTolerance;
         entry["withinNoise"] = ok;
         if (!ok)
             failures_ << QString("%1 lies too far from the cone seat's circle").arg(f.name.c_str());
@@ -332,7 +338,8 @@ class Tour {
         for (const PostedInstruction& p : m.posted)
             log.append(QJsonObject{{"instruction", QString::fromStdString(p.text)},
                                    {"S0", p.status},
-                                   {"reason", QString::fromStdString(p.reason)}});
+                                   {"reason", QString::fromStdString(p.reason)},
+                                   {"did", QString::fromStdString(p.did)}});
         for (const std::vector<Variant>& list : m.accumulators) {
             QJsonArray instructions;
             for (const Variant& v : list) instructions.append(QString::fromStdString(v.toString()));

@@ -6,12 +6,14 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -28,6 +30,8 @@ namespace quorbel {
 namespace {
 
 constexpr int WatchMilliseconds = 100;
+constexpr int TouchHeight = 44;  // px: a fingertip
+constexpr int TouchFontPoints = 14;
 
 // The constructions in the order an operator thinks of them: the basic elements, then the
 // round ones, then the width; each with the catalogue's type code for its icon.
@@ -88,6 +92,13 @@ QString sizeText(const Feature& f) {
     return {};
 }
 
+// An instruction with what it did beside it, as the log tabs show it.
+QString withWords(const std::string& text, const std::string& did) {
+    const QString instruction = QString::fromStdString(text);
+    return did.empty() ? instruction
+                       : instruction.leftJustified(30) + "  ; " + QString::fromStdString(did);
+}
+
 QString buttonText(const AgentClass& c) {
     const Offer* o = offerFor(c.className);
     return o ? QString(o->label) : QString::fromStdString(c.className);
@@ -104,8 +115,11 @@ HostConfig withProgramFile(HostConfig config, std::string programInformationFile
 
 DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformationFile)
     : settingsFile_(settingsFile),
+      part_(std::make_shared<SamplePart>()),
       model_(std::make_shared<HostModel>(
-          withProgramFile(part_.config(), std::move(programInformationFile)))) {
+          withProgramFile(part_->config(), std::move(programInformationFile)))) {
+    // "Measure a new feature" probes the part where the operator aims the probe.
+    model_->part = part_;
     setObjectName("DemoWindow");
     setWindowTitle("Quorbel reference host");
     host_ = std::make_unique<ReferenceHost>(model_);
@@ -124,12 +138,39 @@ DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformati
     watch_.setInterval(WatchMilliseconds);
     connect(&watch_, &QTimer::timeout, this, [this] { watchAgent(); });
     showFeatures();
-    resize(1360, 660);
     const QSettings settings = settingsFile_.isEmpty()
                                    ? QSettings("Quorbel", "quorbel-host")
                                    : QSettings(settingsFile_, QSettings::IniFormat);
-    if (settings.contains("DemoWindow/size"))
-        resize(settings.value("DemoWindow/size").toSize());
+    fitToScreen(settings.value("DemoWindow/size", QSize(1360, 660)).toSize());
+    for (QCheckBox* c : {touchScreen_, largeFormat_})
+        connect(c, &QCheckBox::toggled, this, [this] { growForTouch(); });
+}
+
+// The operator's size, or the default, within the screen's free area: a smaller screen does
+// not cut off the right panel.
+void DemoWindow::fitToScreen(QSize wanted) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Before the window is shown its frame is unknown: room for a title bar and borders.
+        QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.isEmpty())
+            frame = QSize(16, 48);
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    resize(wanted);
+}
+
+// In touch-screen or large-format mode every control an operator touches grows to a finger's
+// size: buttons, check boxes (their boxes too), the element list and the tabs.
+void DemoWindow::growForTouch() {
+    const bool touch = touchScreen_->isChecked() || largeFormat_->isChecked();
+    setStyleSheet(touch ? QString("QPushButton, QComboBox, QCheckBox, QTabBar::tab "
+                                  "{ min-height: %1px; font-size: %2pt; }"
+                                  "QCheckBox::indicator { width: %3px; height: %3px; }")
+                              .arg(TouchHeight)
+                              .arg(TouchFontPoints)
+                              .arg(TouchHeight * 2 / 3)
+                        : QString());
 }
 
 DemoWindow::~DemoWindow() {
@@ -166,6 +207,11 @@ QWidget* DemoWindow::buildPartPanel() {
     element_->setObjectName("cboElement");
     for (const PartElement& e : SamplePart::elements())
         element_->addItem(QString::fromStdString(e.name));
+    part_->aim(SamplePart::elements().front());
+    connect(element_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        if (const PartElement* e = SamplePart::element(name.toStdString()))
+            part_->aim(*e);
+    });
     probe_ = new QPushButton("Probe points");
     probe_->setObjectName("cmdProbe");
     probe_->setToolTip("Measures new points on the chosen element of the part, with probe noise");
@@ -228,7 +274,7 @@ QWidget* DemoWindow::buildOutputPanel() {
     program_->setFont(fixed);
     log_ = new QTreeWidget;
     log_->setObjectName("lvLog");
-    log_->setHeaderLabels({"#", "Instruction", "S0", "Reason"});
+    log_->setHeaderLabels({"#", "Instruction", "S0", "What the host did"});
     log_->setRootIsDecorated(false);
     log_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabs_->addTab(output_, "Last construction");
@@ -256,20 +302,25 @@ void DemoWindow::showFeatures() {
 }
 
 void DemoWindow::showProgramAndLog() {
+    // The words of the latest run of each instruction text, which the list handed over holds.
+    std::map<std::string, std::string> did;
+    for (const PostedInstruction& p : model_->posted) did[p.text] = p.did;
     QStringList program;
     for (size_t a = 0; a < model_->accumulators.size(); ++a) {
         const std::vector<Variant>& list = model_->accumulators[a];
         program << QString("; instruction list %1").arg(a + 1);
-        for (size_t i = 2; i < list.size(); ++i)
-            program << QString::fromStdString(list[i].toString());
+        for (size_t i = 2; i < list.size(); ++i) {
+            const std::string text = list[i].toString();
+            program << withWords(text, did[text]);
+        }
     }
     program_->setPlainText(program.isEmpty() ? "No instruction list has been handed over yet."
                                              : program.join('\n'));
     for (size_t i = postsShown_; i < model_->posted.size(); ++i) {
         const PostedInstruction& p = model_->posted[i];
-        auto* item = new QTreeWidgetItem(
-            log_, {QString::number(p.index + 1), QString::fromStdString(p.text),
-                   QString::number(p.status), QString::fromStdString(p.reason)});
+        auto* item =
+            new QTreeWidgetItem(log_, {QString::number(p.index + 1), QString::fromStdString(p.text),
+                                       QString::number(p.status), QString::fromStdString(p.did)});
         if (p.status != 0)
             for (int c = 0; c < log_->columnCount(); ++c) item->setForeground(c, Qt::darkRed);
         log_->scrollToItem(item);
@@ -301,7 +352,7 @@ void DemoWindow::probe() {
     const PartElement* e = SamplePart::element(element_->currentText().toStdString());
     if (!e)
         return;
-    std::vector<Feature> points = part_.probe(
+    std::vector<Feature> points = part_->probe(
         *e, [this](const std::string& name) { return model_->findFeature(name).has_value(); });
     lastProbed_.clear();
     for (Feature& f : points) {
@@ -374,10 +425,11 @@ void DemoWindow::finishConstruction() {
         lines << "  none";
     for (size_t i = firstPosted_; i < model_->posted.size(); ++i) {
         const PostedInstruction& p = model_->posted[i];
-        QString line = QString("  %1   S0=%2").arg(QString::fromStdString(p.text)).arg(p.status);
-        if (!p.reason.empty())
-            line += "   " + QString::fromStdString(p.reason);
-        lines << line;
+        lines << "  " + withWords(QString("%1   S0=%2")
+                                      .arg(QString::fromStdString(p.text))
+                                      .arg(p.status)
+                                      .toStdString(),
+                                  p.did);
     }
     lines << "";
     const bool handedOver = model_->accumulators.size() > firstAccumulator_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -53,9 +54,11 @@ class DemoWindow : public QWidget {
     void showLastRefusal();
     void setButtonsEnabled(bool enabled);
     void saveSize() const;
+    void fitToScreen(QSize wanted);
+    void growForTouch();
 
     QString settingsFile_;
-    SamplePart part_;  // before the model, which starts from its measurement
+    std::shared_ptr<SamplePart> part_;  // before the model, which starts from its measurement
     std::shared_ptr<HostModel> model_;
     std::unique_ptr<ReferenceHost> host_;
     std::vector<std::string> lastProbed_;

@@ -1,5 +1,6 @@
 #include "SamplePart.h"
 
+#include <cmath>
 #include <numbers>
 #include <set>
 
@@ -79,6 +80,31 @@ Feature measured(std::string name, int16_t type, const PointSet& points) {
     return named(std::move(name), type, fitThrough(type, inputs).geometry);
 }
 
+// The round elements by their axis and side: a feature of a round group whose position lies
+// on one of these axes belongs to that element.
+struct RoundElement {
+    double x, y;  // the axis, parallel to Z
+    bool inner;
+};
+const RoundElement RoundElements[] = {
+    {60, 40, false},  // dome
+    {95, 20, false},  // boss
+    {95, 60, true},   // cone seat
+    {22, 62, true},   // pocket
+    {25, 20, true},   // bore 1
+    {25, 40, true},   // bore 2
+};
+constexpr double OnAxis = 1.0;  // mm
+
+// The first code of a round group (circle 4, sphere 7, cylinder 10, cone 13, ellipse 16), or 0.
+int16_t roundGroup(int16_t type) {
+    return type >= 4 && type <= 18 ? int16_t(4 + (type - 4) / 3 * 3) : int16_t(0);
+}
+
+bool sameKind(int16_t a, int16_t b) {
+    return a == b || (roundGroup(a) != 0 && roundGroup(a) == roundGroup(b));
+}
+
 }  // namespace
 
 SamplePart::SamplePart(uint32_t seed) : sampler_(seed, ProbeNoise) {}
@@ -110,6 +136,43 @@ std::vector<Feature> SamplePart::probe(const PartElement& e,
     return out;
 }
 
+const PartElement* SamplePart::elementToMeasure(int16_t type) const {
+    if (aimed_ && (type == Point || sameKind(type, aimed_->fitType)))
+        return aimed_;
+    for (const PartElement& e : elements())
+        if (sameKind(type, e.fitType))
+            return &e;
+    return nullptr;
+}
+
+std::optional<Geometry> SamplePart::measure(int16_t type) {
+    const PartElement* e = elementToMeasure(type);
+    if (!e)
+        return std::nullopt;
+    const PointSet points = e->probe(sampler_);
+    if (points.empty())
+        return std::nullopt;
+    if (type == Point)
+        return shape(fromEigen(points.front()), {0, 0, 1});
+    std::vector<Feature> inputs;
+    for (const Vector3d& p : points)
+        inputs.push_back(named("", Point, shape(fromEigen(p), {0, 0, 1})));
+    const GeometryResult fit = fitThrough(e->fitType, inputs);
+    if (!fit.ok)
+        return std::nullopt;
+    return fit.geometry;
+}
+
+int16_t SamplePart::codeFor(int16_t type, const Geometry& g) const {
+    const int16_t group = roundGroup(type);
+    if (group == 0)
+        return type;
+    for (const RoundElement& e : RoundElements)
+        if (std::hypot(g.position[0] - e.x, g.position[1] - e.y) < OnAxis)
+            return int16_t(e.inner ? group : group + 2);
+    return int16_t(group + 1);
+}
+
 HostConfig SamplePart::config() {
     Sampler& s = sampler_;
     std::vector<Feature> oldestFirst = {
@@ -129,6 +192,8 @@ HostConfig SamplePart::config() {
     const Feature flankA = measured("", Line, s.line({45, 75, 27}, {1, 0, 0}, 30, 5));
     const Feature flankB = measured("", Line, s.line({45, 65, 27}, {1, 0, 0}, 30, 5));
     oldestFirst.push_back(named("WID1", Width, constructFromPair("WB", flankA, flankB).geometry));
+
+    for (Feature& f : oldestFirst) f.type = codeFor(f.type, f.geometry);
 
     HostConfig config;
     auto taken = [&](const std::string& name) {

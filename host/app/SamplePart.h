@@ -7,6 +7,7 @@
 
 #include "Feature.h"
 #include "HostConfig.h"
+#include "HostPart.h"
 #include "geometry/Sampling.h"
 
 namespace quorbel {
@@ -22,8 +23,10 @@ struct PartElement {
 
 // The demo's sample part: a block 120 x 80 x 30 mm with two bores, a boss, a cone seat, a
 // spherical dome, an elliptic pocket and a slot, measured by a simulated probe with 2 um of
-// noise. The same seed gives the same measurement.
-class SamplePart {
+// noise. The same seed gives the same measurement. As the host's part it measures the element
+// the probe was last aimed at (or the first element of the kind asked for) and knows which of
+// its round elements are inner (bores, cone seat, pocket) and which outer (boss, dome).
+class SamplePart : public HostPart {
   public:
     static constexpr uint32_t DefaultSeed = 1;
     static constexpr double ProbeNoise = 0.002;  // mm, standard deviation along the normal
@@ -44,8 +47,17 @@ class SamplePart {
     std::vector<Feature> probe(const PartElement& element,
                                const std::function<bool(const std::string&)>& nameTaken);
 
+    // Where the probe stands: the element a measurement prefers.
+    void aim(const PartElement& element) { aimed_ = &element; }
+
+    std::optional<Geometry> measure(int16_t type) override;
+    int16_t codeFor(int16_t type, const Geometry& geometry) const override;
+
   private:
+    const PartElement* elementToMeasure(int16_t type) const;
+
     Sampler sampler_;
+    const PartElement* aimed_ = nullptr;
 };
 
 // The demo's host, from the default seed.

@@ -12,6 +12,7 @@
 
 #include "AgentServerProcess.h"
 #include "BusScenarioRunner.h"
+#include "DemoSettings.h"
 #include "DemoTour.h"
 #include "DemoWindow.h"
 #include "ReferenceHost.h"
@@ -78,16 +79,7 @@ std::unique_ptr<bus::BusHost> serveOnBus(std::unique_ptr<AgentServerProcess>& se
 }
 
 int runDemo(const QString& tourFolder, bool overBus) {
-    // The demo keeps to a registry of its own unless QUORBEL_REGISTRY names one.
-    // The tour has nobody to answer a message about missing help: its installation has help
-    // files, as a scenario's has.
-    Scenario settings;
-    if (tourFolder.isEmpty())
-        settings.helpFiles.clear();
-    if (const char* store = std::getenv("QUORBEL_REGISTRY"))
-        settings.registryStore = store;
-    // The report records sequence numbers and used names in the program information file.
-    settings.programInformationFile = "";
+    const Scenario settings = DemoSettings();
     ScenarioEnvironment environment(settings);
     if (settings.registryStore && environment.provideReportDefaults())
         std::fprintf(stderr, "quorbel-host: the report defaults were added to %s\n",

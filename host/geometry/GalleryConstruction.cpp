@@ -402,7 +402,7 @@ GeometryResult constructFromPair(std::string_view mnemonic, const Feature& a, co
 }
 
 GeometryResult circleOn(std::string_view how, double value, const Feature* planeFeature,
-                        const Feature& body) {
+                        const Feature& body, const Vector3& sphereAxis) {
     const bool sphere = isSphere(body.type), cone = isCone(body.type);
     if (!sphere && !cone)
         return refuse("A circle can be taken only on a cone or a sphere; " + body.name +
@@ -420,7 +420,7 @@ GeometryResult circleOn(std::string_view how, double value, const Feature* plane
     }
     if (sphere) {
         const double r = body.geometry.diameter / 2;
-        const Vector3d c = position(body), cap = unit(body.geometry.direction);
+        const Vector3d c = position(body), cap = unit(sphereAxis);
         if (how == "O")
             return sphereSection(body, Plane{c + value * cap, cap},
                                  "A plane at " + HostNumber(value) + " from the centre");

@@ -28,8 +28,10 @@ GeometryResult constructFromPair(std::string_view mnemonic, const Feature& a, co
 
 // "KK": a circle on a cone or a sphere. how is "R" (at a radius), "O" (at a distance from the
 // apex or centre), "X", "Y" or "Z" (where that coordinate equals the value); for "I" the
-// plane gives the section instead of the value.
+// plane gives the section instead of the value. A sphere has no direction of its own: "R"
+// and "O" take its circles about sphereAxis (the working plane's normal), on the side it
+// points to; a cone's circles lie about the cone's axis.
 GeometryResult circleOn(std::string_view how, double value, const Feature* plane,
-                        const Feature& body);
+                        const Feature& body, const Vector3& sphereAxis = {0, 0, 1});
 
 }  // namespace quorbel

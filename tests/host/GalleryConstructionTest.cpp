@@ -128,6 +128,37 @@ TEST(GalleryConstruction, buildsEachConstructionWithItsGeometry) {
     }
 }
 
+// A fitted sphere's direction is an accident of the fit; its circles at a radius or a distance
+// lie about the working plane's normal, on the side that normal points to.
+TEST(GalleryConstruction, sphereCirclesLieAboutTheWorkingPlaneNormalWhateverTheSpheresDirection) {
+    const struct {
+        int16_t workingPlane;
+        const char* instruction;
+        Vector3 position;
+        Vector3 direction;
+    } cases[] = {
+        {2, "KK R,6,ST", {0, 0, 8}, {0, 0, 1}},
+        {2, "KK O,-6,ST", {0, 0, -6}, {0, 0, 1}},
+        {3, "KK R,6,ST", {8, 0, 0}, {1, 0, 0}},
+        {4, "KK O,6,ST", {0, 6, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instruction);
+        HostConfig config;
+        config.s1 = c.workingPlane;
+        // Tilted 3 degrees, as a fit through a few points of a cap leaves it.
+        config.features = {feature("ST", 7, {0, 0, 0}, {0.0524, 0, 0.9986}, 20)};
+        HostModel model(config);
+        ASSERT_EQ(InstructionExecutor(model).run(c.instruction, 0), hoststatus::Ok)
+            << model.statusReason;
+        const Geometry& g = model.pending->geometry;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(g.position[i], c.position[i], 1e-9) << i;
+            EXPECT_NEAR(std::abs(g.direction[i]), c.direction[i], 1e-9) << i;
+        }
+    }
+}
+
 TEST(GalleryConstruction, refusesImpossibleConstructionsWithTheirReasonAndKeepsTheReport) {
     const struct {
         const char* instruction;

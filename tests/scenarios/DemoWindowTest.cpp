@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,21 +13,28 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 
 #include "AgentTestEnvironment.h"
+#include "DemoSettings.h"
 #include "DemoTour.h"
 #include "DemoWindow.h"
+#include "InstructionExecutor.h"
 #include "OperatorScript.h"
+#include "ReferenceHost.h"
 #include "RegistrySnapshot.h"
 #include "SamplePart.h"
+#include "ScenarioEnvironment.h"
 #include "TestWindows.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
 #include "forms/modMessageBox.h"
+#include "services/HelpEngine.h"
 #include "services/modHelp.h"
 
 using namespace quorbel;
@@ -119,11 +127,18 @@ TEST_F(DemoTest, sphereOnTheNewestDomePointsJoinsTheListWithItsGeometry) {
     EXPECT_NEAR(top->text(2).toDouble(), sphere.geometry.position[0], 1e-4);
     // The part program holds the list handed over; the log every instruction with its status.
     const QString program = window.findChild<QPlainTextEdit*>("txtProgram")->toPlainText();
-    EXPECT_TRUE(program.contains("BS INTERNAL\nSF SPH2")) << program.toStdString();
+    // Beside each instruction, what the host did in words.
+    EXPECT_TRUE(QRegularExpression("BS INTERNAL +; constructed a sphere \\(outer\\), waiting "
+                                   "to be stored\nSF SPH2 +; stored the new sphere \\(outer\\) "
+                                   "as SPH2\n")
+                    .match(program)
+                    .hasMatch())
+        << program.toStdString();
     auto* log = window.findChild<QTreeWidget*>("lvLog");
     ASSERT_EQ(log->topLevelItemCount(), int(window.model()->posted.size()));
     EXPECT_EQ(log->topLevelItem(0)->text(1), "CB INTERNAL");
     EXPECT_EQ(log->topLevelItem(0)->text(2), "0");
+    EXPECT_EQ(log->topLevelItem(0)->text(3), "emptied the construction buffer");
     EXPECT_TRUE(status().contains("Constructed SPH2")) << status().toStdString();
     EXPECT_TRUE(window.findChild<QPushButton*>("cmdConeAgent")->isEnabled());
 }
@@ -149,6 +164,28 @@ TEST_F(DemoTest, refusedConstructionShowsTheHostsReasonWhileTheDialogIsBack) {
         Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
     EXPECT_EQ(window.model()->features.front().type, 1) << "no sphere joined the list";
+}
+
+// "Measure a new feature" in the feature selection dialog probes the part: a sphere measured
+// with the probe on the dome has the dome's geometry and is an outer sphere.
+TEST_F(DemoTest, measuringANewFeatureProbesTheElementTheProbeIsAimedAt) {
+    probe("Dome");
+    const size_t before = window.model()->features.size();
+    construct("SphereAgent");
+    QWidget* dialog = waitForDialog("FormConstructSphere");
+    ASSERT_NE(dialog, nullptr);
+    OperatorScript script;
+    script.expect("FormSelectFeature").click("tbMeasure(4)").click("cmdCancel");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdFeature(0)"), Qt::LeftButton);
+    script.finish();
+    ASSERT_EQ(window.model()->features.size(), before + 1);
+    const Feature& sphere = window.model()->features.front();
+    const Geometry& dome = SamplePart::element("Dome")->truth;
+    EXPECT_EQ(sphere.type, 9) << "the dome is convex";
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sphere.geometry.position[i], dome.position[i], 0.02);
+    EXPECT_NEAR(sphere.geometry.diameter, dome.diameter, 0.02);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
 }
 
 TEST_F(DemoTest, cancelledConstructionHandsNothingOver) {
@@ -200,15 +237,81 @@ TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
     script.finish();
 }
 
+// The demo's installation has its help like any other: a construction starts without the
+// message about a missing help file (the script fails on any dialog), and F1 opens the topic.
+TEST(DemoWindow, constructionsHaveTheirHelpAndF1OpensIt) {
+    struct RecordingHelp : HelpEngine {
+        int32_t htmlHelp(void*, const std::string& file, int32_t, int32_t id) override {
+            opened.push_back({file, id});
+            return 1;
+        }
+        int32_t classicHelp(void*, const std::string& file, const std::string&,
+                            int32_t id) override {
+            opened.push_back({file, id});
+            return 1;
+        }
+        std::vector<std::pair<std::string, int32_t>> opened;
+    };
+    ScenarioEnvironment environment(DemoSettings());
+    auto help = std::make_shared<RecordingHelp>();
+    SetHelpEngine(help);
+    RegisterQuorbelClasses();
+    QTemporaryDir settings;
+    DemoWindow window(settings.filePath("demo.ini"), environment.programInformationFile());
+    window.show();
+    {
+        OperatorScript script;
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdCylinderAgent"), Qt::LeftButton);
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = test::VisibleTopLevel("FormConstructCylinder")); }));
+        QTest::keyClick(dialog, Qt::Key_F1);
+        ASSERT_EQ(help->opened.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(help->opened[0].first).endsWith("ENUHV.chm"))
+            << help->opened[0].first;
+        EXPECT_NE(help->opened[0].second, 0);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window.findChild<QPlainTextEdit*>("txtInstructions")
+                ->toPlainText()
+                .contains("Nothing was handed over");
+        }));
+        script.finish();
+    }
+    SetHelpEngine(nullptr);
+}
+
+// The window stays within the screen's free area, whatever size it had; in touch-screen mode
+// every control an operator touches is a finger high, check boxes and the element list too.
+TEST(DemoWindow, fitsTheScreenAndTouchModeGrowsEveryControl) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.ini");
+    QSettings(file, QSettings::IniFormat).setValue("DemoWindow/size", QSize(5000, 3000));
+    DemoWindow window(file);
+    window.show();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(window.frameGeometry().width(), screen.width());
+    EXPECT_LE(window.frameGeometry().height(), screen.height());
+
+    QTest::mouseClick(window.findChild<QCheckBox*>("chkTouchScreen"), Qt::LeftButton);
+    QApplication::processEvents();
+    QStringList small;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible() &&
+            w->height() < 40)
+            small << w->objectName() + " " + QString::number(w->height());
+    EXPECT_TRUE(small.isEmpty()) << small.join(", ").toStdString();
+}
+
 TEST(DemoWindow, remembersItsSize) {
     QTemporaryDir dir;
     const QString file = dir.filePath("demo.ini");
     {
         DemoWindow first(file);
-        first.resize(900, 500);
+        first.resize(700, 450);  // within the offscreen screen's 800 x 600
     }
     DemoWindow second(file);
-    EXPECT_EQ(second.size(), QSize(900, 500));
+    EXPECT_EQ(second.size(), QSize(700, 450));
 }
 
 TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
@@ -242,6 +345,69 @@ TEST(SamplePart, sameSeedMeasuresTheSamePartAndTheMeasurementFitsTheTruth) {
     }
     EXPECT_NEAR(m.findFeature("CON1")->geometry.coneAngle, 90, 0.1);
     EXPECT_NEAR(m.findFeature("WID1")->geometry.width, 10, 0.01);
+}
+
+// The host's measuring probes the sample part: the element the probe is aimed at when it is
+// of the kind asked for, else the part's element of that kind; each new feature has the
+// element's geometry within the noise and the code of its side. A kind the part has no
+// element for is not measured.
+TEST(SamplePart, measuringProbesThePartAndCodesFeaturesByTheElementsSide) {
+    auto part = std::make_shared<SamplePart>();
+    auto model = std::make_shared<HostModel>(part->config());
+    model->part = part;
+    ReferenceHost host(model);
+    part->aim(*SamplePart::element("Boss"));
+    const struct {
+        const char* kind;
+        const char* element;
+        int16_t type;
+    } cases[] = {{"Cylinder", "Boss", 12},  {"Sphere", "Dome", 9},     {"Circle", "Bore 1", 4},
+                 {"Cone", "Cone seat", 13}, {"Ellipse", "Pocket", 16}, {"Plane", "Top face", 2}};
+    int post = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(
+            InstructionExecutor(*model).run(std::string("AG Tressik.Measure ") + c.kind, post++),
+            hoststatus::Ok);
+        const Feature& f = model->features.front();
+        const Geometry& truth = SamplePart::element(c.element)->truth;
+        EXPECT_EQ(f.type, c.type);
+        EXPECT_EQ(model->s4, c.type);
+        // A cone's diameter depends on where it is taken, a sphere has no direction.
+        if (truth.diameter > 0)
+            EXPECT_NEAR(f.geometry.diameter, truth.diameter, 0.02);
+        EXPECT_NEAR(f.geometry.coneAngle, truth.coneAngle, 0.1);
+        if (c.type != 9)
+            EXPECT_NEAR(std::abs(f.geometry.direction[2]), 1, 1e-4);
+        if (c.type != 2) {
+            EXPECT_NEAR(f.geometry.position[0], truth.position[0], 0.02);
+            EXPECT_NEAR(f.geometry.position[1], truth.position[1], 0.02);
+        }
+    }
+    const size_t count = model->features.size();
+    EXPECT_EQ(InstructionExecutor(*model).run("AG Tressik.Measure Width", post++),
+              hoststatus::MeasureFailed);
+    EXPECT_EQ(model->features.size(), count);
+}
+
+// A constructed feature takes the code of the element it lies on: the circle at radius 10 on
+// the fitted dome is an outer circle on the dome's axis, 11.18 mm above its centre.
+TEST(SamplePart, constructedFeaturesTakeTheCodeOfTheirElement) {
+    auto part = std::make_shared<SamplePart>();
+    HostModel model(part->config());
+    model.part = part;
+    EXPECT_EQ(model.findFeature("SPH1")->type, 9);
+    EXPECT_EQ(model.findFeature("CYL1")->type, 12);
+    EXPECT_EQ(model.findFeature("CIR1")->type, 4);
+    ASSERT_EQ(InstructionExecutor(model).run("KK R,10,SPH1", 0), hoststatus::Ok)
+        << model.statusReason;
+    EXPECT_EQ(model.s4, 6);
+    const Geometry& g = model.pending->geometry;
+    const Geometry& dome = SamplePart::element("Dome")->truth;
+    EXPECT_NEAR(g.position[0], dome.position[0], 0.02);
+    EXPECT_NEAR(g.position[1], dome.position[1], 0.02);
+    EXPECT_NEAR(g.position[2], dome.position[2] + std::sqrt(15.0 * 15 - 10 * 10), 0.02);
+    EXPECT_NEAR(g.diameter, 20, 1e-9);
 }
 
 TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
