@@ -16,6 +16,7 @@
 
 #include "forms/FitCaption.h"
 #include "forms/Form.h"
+#include "gallery/GalleryShrink.h"
 
 namespace quorbel::gallery {
 
@@ -148,6 +149,7 @@ void Shots::check(QWidget* window, const QString& file) {
     if (language != u"PIG")
         checkCaptions(window, file);
     checkFit(window, file);
+    CheckShrunk(*this, window, file);
 }
 
 void Shots::checkCaptions(QWidget* window, const QString& file) {

@@ -1,7 +1,8 @@
 // quorbel-gallery OUTDIR: renders every dialog of the gallery to PNG files, offscreen, in
-// English, German and the pseudo-language, each in standard and enlarged mode, on screens 640,
-// 800 and 1024 pixels wide (OUTDIR/640px and so on). Reports design captions that show and
-// controls whose text is cut; the exit code is non-zero when any did.
+// every shipped language and the pseudo-language, each in standard and enlarged mode, on
+// screens 640, 800 and 1024 pixels wide (OUTDIR/640px and so on). Reports design captions that
+// show, controls whose text is cut and captions shrunk below the dialog's font to fit; the exit
+// code is non-zero when any did.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -29,7 +30,11 @@ struct Language {
     const char* code;
 };
 
-constexpr Language Languages[] = {{1033, "ENU"}, {1031, "DEU"}, {-1, "PIG"}};
+// Every language with tables of its own (regional variants share them), and the pseudo-language.
+constexpr Language Languages[] = {{1033, "ENU"}, {1031, "DEU"}, {1036, "FRA"}, {1040, "ITA"},
+                                  {1034, "ESP"}, {1046, "PTB"}, {1043, "NLD"}, {1030, "DAN"},
+                                  {1044, "NOR"}, {1053, "SVE"}, {1041, "JPN"}, {1042, "KOR"},
+                                  {2052, "CHS"}, {1028, "CHT"}, {-1, "PIG"}};
 
 // Screen scaling asks the host's context server about its edition on most screens. Without a
 // host installed, the gallery answers for a full edition (no light-edition context).
