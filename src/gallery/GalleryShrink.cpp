@@ -1,7 +1,13 @@
 #include "gallery/GalleryShrink.h"
 
+#include <QCheckBox>
 #include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMap>
+#include <QRadioButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -10,8 +16,33 @@
 
 namespace quorbel::gallery {
 
+namespace {
+
+// The dialog's text size: the size most of its labels, boxes and fields are drawn in (enlarged
+// mode sets theirs above the window's own font), else the window's.
+qreal dialogPointSize(QWidget* window) {
+    QMap<qreal, int> uses;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                          qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+                          qobject_cast<QLineEdit*>(w);
+        if (text && w->isVisibleTo(window) && !w->property(ShrunkToFitProperty).toBool())
+            ++uses[w->font().pointSizeF()];
+    }
+    qreal points = window->font().pointSizeF();
+    int most = 0;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            points = it.key();
+        }
+    return points;
+}
+
+}  // namespace
+
 void CheckShrunk(Shots& shots, QWidget* window, const QString& file) {
-    const qreal dialogPoints = window->font().pointSizeF();
+    const qreal dialogPoints = dialogPointSize(window);
     if (dialogPoints <= 0)
         return;
     for (QWidget* w : window->findChildren<QWidget*>()) {

@@ -8,8 +8,8 @@ namespace quorbel::gallery {
 
 class Shots;
 
-// Reports every shown control whose font is smaller than its window's: the caption fitting
-// shrank it because the text did not fit at the dialog's size.
+// Reports every shown control that the caption fitting shrank below the dialog's text size (or
+// narrowed) because its text did not fit.
 void CheckShrunk(Shots& shots, QWidget* window, const QString& file);
 
 }  // namespace quorbel::gallery

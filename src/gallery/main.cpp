@@ -11,9 +11,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -74,7 +76,7 @@ void useScreenWidth(int width, QTemporaryFile& config) {
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
-int renderAtEveryWidth(const QDir& folder) {
+int renderAtEveryWidth(const QDir& folder, const QStringList& options) {
     int status = 0;
     for (int width : ScreenWidths) {
         QProcess run;
@@ -83,12 +85,26 @@ int renderAtEveryWidth(const QDir& folder) {
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-                  {folder.filePath(QStringLiteral("%1px").arg(width))});
+                  QStringList(options) << folder.filePath(QStringLiteral("%1px").arg(width)));
         if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
             run.exitCode() != 0)
             status = 1;
     }
     return status;
+}
+
+// The languages named by codes ("ENU,DEU,PIG"), in the gallery's order; all when none is named.
+// Returns false when a code names no shipped language.
+bool chooseLanguages(const QString& codes, std::vector<Language>& chosen) {
+    const QStringList wanted = codes.toUpper().split(u',', Qt::SkipEmptyParts);
+    for (const Language& language : Languages)
+        if (wanted.isEmpty() || wanted.contains(QLatin1String(language.code)))
+            chosen.push_back(language);
+    for (const QString& code : wanted)
+        if (std::none_of(std::begin(Languages), std::end(Languages),
+                         [&](const Language& l) { return code == QLatin1String(l.code); }))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -106,6 +122,11 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders every Quorbel dialog to PNG files."));
     parser.addHelpOption();
+    const QCommandLineOption languagesOption(
+        QStringLiteral("languages"),
+        QStringLiteral("Draw only these languages (codes such as ENU,DEU,PIG)."),
+        QStringLiteral("CODES"));
+    parser.addOption(languagesOption);
     parser.addPositionalArgument(QStringLiteral("OUTDIR"),
                                  QStringLiteral("Folder for the pictures."));
     parser.process(app);
@@ -117,8 +138,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
         return 2;
     }
-    if (offscreen && !screenWidth)
-        return renderAtEveryWidth(folder);
+    std::vector<Language> languages;
+    if (!chooseLanguages(parser.value(languagesOption), languages)) {
+        std::fprintf(stderr, "unknown language in %s\n", qPrintable(parser.value(languagesOption)));
+        return 2;
+    }
+    if (offscreen && !screenWidth) {
+        QStringList options;
+        if (parser.isSet(languagesOption))
+            options << QStringLiteral("--languages") << parser.value(languagesOption);
+        return renderAtEveryWidth(folder, options);
+    }
     if (!quorbel::ClassRegistry::instance().isRegistered("Brennoch.Application"))
         quorbel::ClassRegistry::instance().registerClass(
             "Brennoch.Application", [] { return std::make_shared<FullEditionContextServer>(); });
@@ -126,7 +156,7 @@ int main(int argc, char** argv) {
     int files = 0;
     int problems = 0;
     for (bool large : {false, true}) {
-        for (const Language& language : Languages) {
+        for (const Language& language : languages) {
             quorbel::EnableStrings();
             int32_t lcid = language.lcid;
             quorbel::SelectStringLanguage(lcid);

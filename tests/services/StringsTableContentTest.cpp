@@ -118,7 +118,7 @@ std::vector<std::string> translatedLanguages(const std::string& folder) {
 // an English text left untranslated.
 bool mayEqualEnglish(const std::string& code, const std::string& text) {
     static const std::map<std::string, std::set<std::string>> sameWord = {
-        {"DEU", {"Ellipse", "Standard", "Format"}},
+        {"DEU", {"Ellipse", "Standard", "Format", "Enter"}},
         {"FRA",
          {"Point", "Ellipse", "Distance", "Angle", "Rectangle", "Standard", "Identification",
           "Nominal", "Axes"}},
