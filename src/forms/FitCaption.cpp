@@ -26,6 +26,11 @@ constexpr double StepPoints = 0.5;
 constexpr int MinimumStretch = 70;
 constexpr int StretchStep = 5;
 
+// Marks a control whose font was made smaller to fit, for the gallery's layout check.
+void markShrunk(QWidget* widget) {
+    widget->setProperty(ShrunkToFitProperty, true);
+}
+
 int stretchOf(const QFont& font) {
     return font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch();
 }
@@ -96,6 +101,7 @@ void FitTitle(QGroupBox* box) {
     if (font == box->font())
         return;
     box->setFont(font);
+    markShrunk(box);
     for (qsizetype i = 0; i < children.size(); ++i) children[i]->setFont(childFonts[i]);
 }
 
@@ -131,8 +137,10 @@ void FitCaption(QAbstractButton* button, bool boldToo) {
         font.setStretch(stretchOf(font) - StretchStep);
         measured.setStretch(font.stretch());
     }
-    if (font != button->font())
+    if (font != button->font()) {
         button->setFont(font);
+        markShrunk(button);
+    }
 }
 
 bool ShowsWholeText(const QWidget* display) {
@@ -169,10 +177,12 @@ void ShrinkFontToFit(QWidget* widget, const std::function<bool()>& fits) {
     while (!fits() && font.pointSizeF() - StepPoints >= MinimumPoints) {
         font.setPointSizeF(font.pointSizeF() - StepPoints);
         widget->setFont(font);
+        markShrunk(widget);
     }
     while (!fits() && stretchOf(font) - StretchStep >= MinimumStretch) {
         font.setStretch(stretchOf(font) - StretchStep);
         widget->setFont(font);
+        markShrunk(widget);
     }
 }
 

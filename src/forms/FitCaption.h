@@ -13,6 +13,10 @@ class QWidget;
 
 namespace quorbel {
 
+// The dynamic property (true) of a control whose font the fitting below made smaller; a
+// control that restores its own font clears it.
+inline constexpr const char* ShrunkToFitProperty = "quorbelShrunkToFit";
+
 // Shrinks the font of a button whose caption (any of its lines) is wider than the button, so
 // that a long translation shows whole instead of cut; a caption that fits keeps its size.
 // With boldToo the caption must also fit when the button shows it bold.

@@ -16,6 +16,7 @@
 
 #include "forms/FitCaption.h"
 #include "forms/Form.h"
+#include "gallery/GalleryShrink.h"
 
 namespace quorbel::gallery {
 
@@ -144,9 +145,12 @@ void Shots::captureModal(const QString& name, const std::function<void()>& open)
 }
 
 void Shots::check(QWidget* window, const QString& file) {
-    // The pseudo-language brackets every text itself, so its runs cannot tell design captions.
-    if (language != u"PIG")
+    // The pseudo-language brackets every text itself, so its runs cannot tell design captions;
+    // it is longer than any translation on purpose, so only a cut text is a finding there.
+    if (language != u"PIG") {
         checkCaptions(window, file);
+        CheckShrunk(*this, window, file);
+    }
     checkFit(window, file);
 }
 

@@ -1,7 +1,8 @@
 // quorbel-gallery OUTDIR: renders every dialog of the gallery to PNG files, offscreen, in
-// English, German and the pseudo-language, each in standard and enlarged mode, on screens 640,
-// 800 and 1024 pixels wide (OUTDIR/640px and so on). Reports design captions that show and
-// controls whose text is cut; the exit code is non-zero when any did.
+// every shipped language and the pseudo-language, each in standard and enlarged mode, on
+// screens 640, 800 and 1024 pixels wide (OUTDIR/640px and so on). Reports design captions that
+// show, controls whose text is cut and captions shrunk below the dialog's font to fit; the exit
+// code is non-zero when any did.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -10,9 +11,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -29,7 +32,11 @@ struct Language {
     const char* code;
 };
 
-constexpr Language Languages[] = {{1033, "ENU"}, {1031, "DEU"}, {-1, "PIG"}};
+// Every language with tables of its own (regional variants share them), and the pseudo-language.
+constexpr Language Languages[] = {{1033, "ENU"}, {1031, "DEU"}, {1036, "FRA"}, {1040, "ITA"},
+                                  {1034, "ESP"}, {1046, "PTB"}, {1043, "NLD"}, {1030, "DAN"},
+                                  {1044, "NOR"}, {1053, "SVE"}, {1041, "JPN"}, {1042, "KOR"},
+                                  {2052, "CHS"}, {1028, "CHT"}, {-1, "PIG"}};
 
 // Screen scaling asks the host's context server about its edition on most screens. Without a
 // host installed, the gallery answers for a full edition (no light-edition context).
@@ -69,7 +76,7 @@ void useScreenWidth(int width, QTemporaryFile& config) {
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
-int renderAtEveryWidth(const QDir& folder) {
+int renderAtEveryWidth(const QDir& folder, const QStringList& options) {
     int status = 0;
     for (int width : ScreenWidths) {
         QProcess run;
@@ -78,12 +85,26 @@ int renderAtEveryWidth(const QDir& folder) {
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-                  {folder.filePath(QStringLiteral("%1px").arg(width))});
+                  QStringList(options) << folder.filePath(QStringLiteral("%1px").arg(width)));
         if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
             run.exitCode() != 0)
             status = 1;
     }
     return status;
+}
+
+// The languages named by codes ("ENU,DEU,PIG"), in the gallery's order; all when none is named.
+// Returns false when a code names no shipped language.
+bool chooseLanguages(const QString& codes, std::vector<Language>& chosen) {
+    const QStringList wanted = codes.toUpper().split(u',', Qt::SkipEmptyParts);
+    for (const Language& language : Languages)
+        if (wanted.isEmpty() || wanted.contains(QLatin1String(language.code)))
+            chosen.push_back(language);
+    for (const QString& code : wanted)
+        if (std::none_of(std::begin(Languages), std::end(Languages),
+                         [&](const Language& l) { return code == QLatin1String(l.code); }))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -101,6 +122,11 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders every Quorbel dialog to PNG files."));
     parser.addHelpOption();
+    const QCommandLineOption languagesOption(
+        QStringLiteral("languages"),
+        QStringLiteral("Draw only these languages (codes such as ENU,DEU,PIG)."),
+        QStringLiteral("CODES"));
+    parser.addOption(languagesOption);
     parser.addPositionalArgument(QStringLiteral("OUTDIR"),
                                  QStringLiteral("Folder for the pictures."));
     parser.process(app);
@@ -112,8 +138,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
         return 2;
     }
-    if (offscreen && !screenWidth)
-        return renderAtEveryWidth(folder);
+    std::vector<Language> languages;
+    if (!chooseLanguages(parser.value(languagesOption), languages)) {
+        std::fprintf(stderr, "unknown language in %s\n", qPrintable(parser.value(languagesOption)));
+        return 2;
+    }
+    if (offscreen && !screenWidth) {
+        QStringList options;
+        if (parser.isSet(languagesOption))
+            options << QStringLiteral("--languages") << parser.value(languagesOption);
+        return renderAtEveryWidth(folder, options);
+    }
     if (!quorbel::ClassRegistry::instance().isRegistered("Brennoch.Application"))
         quorbel::ClassRegistry::instance().registerClass(
             "Brennoch.Application", [] { return std::make_shared<FullEditionContextServer>(); });
@@ -121,7 +156,7 @@ int main(int argc, char** argv) {
     int files = 0;
     int problems = 0;
     for (bool large : {false, true}) {
-        for (const Language& language : Languages) {
+        for (const Language& language : languages) {
             quorbel::EnableStrings();
             int32_t lcid = language.lcid;
             quorbel::SelectStringLanguage(lcid);

@@ -300,9 +300,9 @@ void FormInspectionRpt::FitLongCaptions() {
     const struct {
         QCheckBox* box;
         double rightTwips;  // where the next control to its right begins
-    } boxes[] = {{chkFeatureName_, 2790}, {chkSeqNum_, 2790},    {chkFeatureType_, 2790},
-                 {chkIDData_, 2790},      {chkCharClass_, 6270}, {chkShowValues_, 3510},
-                 {chkColHead_, 3510},     {chkShowGraph_, 3510}};
+    } boxes[] = {{chkFeatureName_, 2790}, {chkSeqNum_, 2790},     {chkFeatureType_, 2790},
+                 {chkIDData_, 2790},      {chkShowValues_, 3510}, {chkColHead_, 3510},
+                 {chkShowGraph_, 3510}};
     for (const auto& [box, rightTwips] : boxes) {
         const int room = ToPixelsX(rightTwips) - box->x();
         box->resize(std::clamp(box->sizeHint().width(), box->width(), std::max(box->width(), room)),
@@ -310,11 +310,25 @@ void FormInspectionRpt::FitLongCaptions() {
         QCheckBox* fitted = box;  // a lambda cannot capture a structured binding everywhere
         ShrinkFontToFit(fitted, [fitted] { return fitted->sizeHint().width() <= fitted->width(); });
     }
+    FitClassCaption();
     const int repeatRoom = cmdOK_->x() - ToPixelsX(Gap) - cmdRepeat_->x();
     cmdRepeat_->resize(std::clamp(CaptionWidth(cmdRepeat_), cmdRepeat_->width(),
                                   std::max(cmdRepeat_->width(), repeatRoom)),
                        cmdRepeat_->height());
     FitCaption(cmdRepeat_);
+}
+
+// The class list needs no more than its longest class: it keeps its right edge and gives the
+// rest of its width to the check box's caption on its left.
+void FormInspectionRpt::FitClassCaption() {
+    const int right = cboCharClass_->geometry().right();
+    const int listWidth = std::min(cboCharClass_->width(), cboCharClass_->sizeHint().width());
+    cboCharClass_->setGeometry(right + 1 - listWidth, cboCharClass_->y(), listWidth,
+                               cboCharClass_->height());
+    const int room = cboCharClass_->x() - ToPixelsX(30) - chkCharClass_->x();
+    chkCharClass_->resize(std::max(chkCharClass_->width(), room), chkCharClass_->height());
+    QCheckBox* box = chkCharClass_;
+    ShrinkFontToFit(box, [box] { return box->sizeHint().width() <= box->width(); });
 }
 
 void FormInspectionRpt::Form_Activate() {

@@ -97,6 +97,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void LoadCaptions();
     void ArrangeLayout();
     void FitLongCaptions();
+    void FitClassCaption();
 
     void PrepareReport(const SavedLayout& saved);
     void PrepareLayout(const SavedLayout& saved);

@@ -51,12 +51,10 @@ void setHeaderText(QLineEdit* box, const QString& text) {
     box->setText(text);
     const QFont base = box->property(BaseFont).value<QFont>();
     const int room = box->contentsRect().width() - 4;
-    if (QFontMetrics(base).horizontalAdvance(text) <= room) {
-        if (box->font() != base)
-            box->setFont(base);
-        return;
-    }
     box->setFont(base);
+    box->setProperty(ShrunkToFitProperty, false);
+    if (QFontMetrics(base).horizontalAdvance(text) <= room)
+        return;
     ShrinkFontToFit(
         box, [box, room] { return box->fontMetrics().horizontalAdvance(box->text()) <= room; });
     box->setCursorPosition(0);

@@ -53,6 +53,8 @@ TEST(FitCaption, shouldShowACaptionWholeWithTheLeastShrinking) {
         const bool whole = widestLine(measured, button.text()) + FramePixels <= c.width;
         EXPECT_EQ(whole, c.fits);
         EXPECT_GE(button.font().pointSizeF(), 6);
+        // The gallery finds shrunk captions by this mark.
+        EXPECT_EQ(button.property(ShrunkToFitProperty).toBool(), button.font() != before);
         if (widestLine(before, button.text()) + FramePixels <= c.width && !c.bold)
             EXPECT_EQ(button.font(), before);
         if (!c.fits) {
@@ -87,6 +89,7 @@ TEST(ShrinkFontToFit, shouldShrinkACheckBoxUntilItsIndicatorAndCaptionFit) {
 
         EXPECT_EQ(box.sizeHint().width() <= c.width, c.fits);
         EXPECT_GE(box.font().pointSizeF(), 6);
+        EXPECT_EQ(box.property(ShrunkToFitProperty).toBool(), !fitBefore);
         if (fitBefore)
             EXPECT_EQ(box.font(), font);
         else if (c.fits)

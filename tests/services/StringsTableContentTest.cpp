@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -118,7 +119,7 @@ std::vector<std::string> translatedLanguages(const std::string& folder) {
 // an English text left untranslated.
 bool mayEqualEnglish(const std::string& code, const std::string& text) {
     static const std::map<std::string, std::set<std::string>> sameWord = {
-        {"DEU", {"Ellipse", "Standard", "Format"}},
+        {"DEU", {"Ellipse", "Standard", "Format", "Enter"}},
         {"FRA",
          {"Point", "Ellipse", "Distance", "Angle", "Rectangle", "Standard", "Identification",
           "Nominal", "Axes"}},
@@ -130,7 +131,7 @@ bool mayEqualEnglish(const std::string& code, const std::string& text) {
         {"NOR", {"Ellipse"}},
         {"SVE", {"Cylinder"}},
     };
-    if (text == "OK" || text == "Quorbel")
+    if (text == "OK" || text == "Quorbel" || text == "⇧")
         return true;
     auto it = sameWord.find(code);
     return it != sameWord.end() && it->second.count(text);
@@ -188,7 +189,11 @@ TEST_F(StringsTableContentTest, shouldGenerateThePseudoLanguageForEveryEnglishTe
         auto it = pseudo.find(id);
         ASSERT_NE(it, pseudo.end()) << "PIG lacks " << id;
         EXPECT_EQ(it->second.front(), '[') << id;
-        EXPECT_NE(it->second, "[" + text + "]") << "PIG " << id << " looks like English";
+        // A symbol without letters (the Shift keycap) has nothing to accent: its brackets show it.
+        const bool letters = std::any_of(text.begin(), text.end(),
+                                         [](unsigned char c) { return std::isalpha(c) != 0; });
+        if (letters)
+            EXPECT_NE(it->second, "[" + text + "]") << "PIG " << id << " looks like English";
         EXPECT_EQ(placeholdersOf(it->second), placeholdersOf(text)) << id;
     }
 }

@@ -189,7 +189,7 @@ TEST_F(FormKeyboardTest, shouldShowTheCaptionsOfTheKeysAndTheTexts) {
             ASSERT_EQ(keys.size(), 52);
             const std::vector<std::pair<int, const char*>> captions = {
                 {0, "!\n1"},    {6, "&&\n7"}, {12, "|\n\\"},  {13, "Q"},
-                {35, "\"\n'"},  {45, "?\n/"}, {46, "Shift"},  {47, "Shift"},
+                {35, "\"\n'"},  {45, "?\n/"}, {46, "⇧"},      {47, "⇧"},
                 {48, "Cancel"}, {49, " "},    {50, "Delete"}, {51, "Enter"}};
             for (const auto& [index, caption] : captions)
                 EXPECT_EQ(keys[index]->text(), caption) << index;
