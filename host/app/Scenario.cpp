@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QLocale>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -644,6 +645,14 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
 
 void UseScenarioLocale(const Scenario& scenario) {
     QLocale::setDefault(QLocale(QString::fromStdString(scenario.locale.value_or("en_US"))));
+    // An operator's machine has the C library's locale set as Qt's; without the key the
+    // process keeps the one it was started under.
+    if (!scenario.locale)
+        return;
+    const std::string name = *scenario.locale + ".UTF-8";
+    if (!std::setlocale(LC_ALL, name.c_str()))
+        throw ScenarioError("locale", QString::fromStdString("the locale " + name +
+                                                             " is not installed on this machine"));
 }
 
 Scenario LoadScenario(const QString& file) {

@@ -91,8 +91,9 @@ struct Scenario {
     std::optional<std::string> locale;  // the operator's number format, "de_DE"
 };
 
-// Makes the scenario's locale the one the dialogs type and read numbers in; en_US when the
-// scenario names none, so that a run gives the same transcript under any process locale.
+// Makes the scenario's locale the one the dialogs type and read numbers in, Qt's and the C
+// library's as on an operator's machine; Qt's en_US when the scenario names none, so that a run
+// gives the same transcript under any process locale.
 void UseScenarioLocale(const Scenario& scenario);
 
 // Reads and checks a scenario file. Relative paths in it are taken from the file's folder.

@@ -14,6 +14,7 @@
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
+#include "ProcessLocale.h"
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
@@ -254,7 +255,7 @@ TEST_F(InspectionReportTest, shouldEndWithoutReportWhenTheHostTerminatesWhileOpe
 }
 
 TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
-    UserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    test::ProcessLocale german("de_DE");
     script.expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "10,5")
         .click("txtData(2)")
