@@ -466,9 +466,19 @@ const std::map<QString, ScenarioAction::Kind> Verbs{
 const std::map<QString, int16_t> AnswerNames{
     {"OK", 1}, {"Cancel", 2}, {"Abort", 3}, {"Retry", 4}, {"Ignore", 5}, {"Yes", 6}, {"No", 7}};
 
+// How typeKeys gives its control the focus: "click" (the default) or "Tab".
+bool readFocusBy(const Node& n, const ScenarioAction& action) {
+    if (action.kind != ScenarioAction::Kind::TypeKeys || action.control.isEmpty())
+        n.fail("focusBy belongs to a typeKeys that names its control");
+    const std::string how = n.text();
+    if (how != "click" && how != "Tab")
+        n.fail("expected click or Tab");
+    return how == "Tab";
+}
+
 ScenarioAction readAction(const Node& n) {
     n.object({"dialog", "control", "click", "typeKeys", "pressKey", "setText", "choose", "closeBox",
-              "answer", "inspect", "host", "waitMs"});
+              "answer", "inspect", "host", "waitMs", "focusBy"});
     ScenarioAction a;
     a.path = n.path();
     QStringList verbs;
@@ -485,6 +495,8 @@ ScenarioAction readAction(const Node& n) {
     Node v = n.child(verb);
     n.ifHas("dialog", [&](const Node& c) { a.dialog = QString::fromStdString(c.text()); });
     n.ifHas("control", [&](const Node& c) { a.control = QString::fromStdString(c.text()); });
+
+    n.ifHas("focusBy", [&](const Node& c) { a.focusByTab = readFocusBy(c, a); });
 
     using K = ScenarioAction::Kind;
     switch (a.kind) {

@@ -47,11 +47,12 @@ struct ScenarioAction {
     };
 
     Kind kind = Kind::Click;
-    QString path;     // "actions[3]", for messages
-    QString dialog;   // empty: the action needs no dialog (Host, Wait)
-    QString control;  // Click, TypeKeys, PressKey, SetText, Choose
-    QString text;     // TypeKeys, SetText, Choose (by text)
-    int row = -1;     // Choose by position
+    QString path;             // "actions[3]", for messages
+    QString dialog;           // empty: the action needs no dialog (Host, Wait)
+    QString control;          // Click, TypeKeys, PressKey, SetText, Choose
+    QString text;             // TypeKeys, SetText, Choose (by text)
+    bool focusByTab = false;  // TypeKeys: Tab moves the focus to the control, not a click
+    int row = -1;             // Choose by position
     QKeyCombination key;
     int16_t answer = 0;    // Answer: the result code of the button
     QStringList controls;  // Inspect

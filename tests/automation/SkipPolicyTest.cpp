@@ -35,10 +35,7 @@ TEST(SkipPolicy, aSkipFailsTheRunWhereTheMachineWasBootstrapped) {
         QStringList variables;
         int exitCode;
     } cases[] = {
-        {{}, 0},
-        {{"CI=true"}, 1},
-        {{"QUORBEL_NO_SKIPS=1"}, 1},
-        {{"QUORBEL_NO_SKIPS=0"}, 0},
+        {{}, 0},      {{"CI=true"}, 1}, {{"QUORBEL_NO_SKIPS=1"}, 1}, {{"QUORBEL_NO_SKIPS=0"}, 0},
         {{"CI="}, 0},
     };
     for (const auto& c : cases) {

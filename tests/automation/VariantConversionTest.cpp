@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "automation/AutomationError.h"
 #include "ProcessLocale.h"
+#include "automation/AutomationError.h"
 #include "automation/Variant.h"
 
 using namespace quorbel;

@@ -316,11 +316,14 @@ TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedRepo
 }
 
 TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithItsRoundTrips) {
+    const int drawsBeforeReport = ReportGraph::DrawCount();
     script.expect("FormInspectionRpt")
         .run([&](QWidget* dialog) {
             auto* bar = OperatorScript::find<QScrollBar>(dialog, "vsResults");
             EXPECT_EQ(bar->maximum(), 2);  // five rows
-            QTest::qWait(50);              // the window's first paints, which draw the graph
+            // The window's first paint, which draws the graph.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return ReportGraph::DrawCount() > drawsBeforeReport; }));
             size_t postedBefore = posted().size();
             int drawsBefore = ReportGraph::DrawCount();
             bar->setValue(2);
@@ -335,7 +338,9 @@ TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithI
             size_t postedBefore = posted().size();
             int drawsBefore = ReportGraph::DrawCount();
             OperatorScript::find<QLineEdit>(report, "txtFeatureName")->setFocus();
-            QTest::qWait(20);
+            // Both refreshes draw the graph when the window next paints.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return ReportGraph::DrawCount() >= drawsBefore + 2; }));
             // X row: "DT 2", its refresh, then "DT 9" and its refresh.
             const std::vector<std::string> all = posted();
             std::vector<std::string> after(all.begin() + long(postedBefore), all.end());

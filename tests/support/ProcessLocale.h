@@ -13,7 +13,8 @@ namespace quorbel::test {
 // machine has them. scripts/bootstrap installs the locales the tests name.
 class ProcessLocale {
   public:
-    explicit ProcessLocale(const std::string& name) : ProcessLocale(QLocale(QString::fromStdString(name))) {}
+    explicit ProcessLocale(const std::string& name)
+        : ProcessLocale(QLocale(QString::fromStdString(name))) {}
     explicit ProcessLocale(const char* name) : ProcessLocale(std::string(name)) {}
     explicit ProcessLocale(const QLocale& locale) : savedC_(std::setlocale(LC_ALL, nullptr)) {
         QLocale::setDefault(locale);

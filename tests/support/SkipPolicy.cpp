@@ -14,7 +14,9 @@ bool isSet(const char* name) {
 
 }  // namespace
 
-bool SkipPolicy::skipsAllowed() { return !isSet("CI") && !isSet("QUORBEL_NO_SKIPS"); }
+bool SkipPolicy::skipsAllowed() {
+    return !isSet("CI") && !isSet("QUORBEL_NO_SKIPS");
+}
 
 void SkipPolicy::OnTestEnd(const ::testing::TestInfo& test) {
     if (test.result()->Skipped() && !skipsAllowed())
