@@ -6,6 +6,8 @@
 
 namespace {
 
+const QString SkipMark = QStringLiteral("[  SKIPPED ]");
+
 struct ProbeRun {
     int exitCode;
     QString output;
@@ -21,11 +23,16 @@ ProbeRun runProbe(const QStringList& variables) {
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) +
-                "/tests/automation/skip_policy_probe");
+    probe.start(QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/skip_policy_probe");
     if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit)
         return {-1, probe.errorString()};
     return {probe.exitCode(), QString::fromUtf8(probe.readAll())};
+}
+
+// The probe's output as this test may print it: CTest takes a test whose output shows gtest's
+// skip mark for skipped, whatever its exit status.
+std::string printable(const QString& output) {
+    return QString(output).replace(SkipMark, "[ skip mark ]").toStdString();
 }
 
 }  // namespace
@@ -41,10 +48,13 @@ TEST(SkipPolicy, aSkipFailsTheRunWhereTheMachineWasBootstrapped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variables.join(' ').toStdString());
         const ProbeRun run = runProbe(c.variables);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
-        if (c.exitCode == 0)
-            EXPECT_TRUE(run.output.contains("[  SKIPPED ] SkipPolicyProbe.skips"));
-        else
-            EXPECT_TRUE(run.output.contains("this run allows no skip")) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << printable(run.output);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(run.output.contains(SkipMark + " SkipPolicyProbe.skips"))
+                << printable(run.output);
+        } else {
+            EXPECT_TRUE(run.output.contains("this run allows no skip")) << printable(run.output);
+            EXPECT_FALSE(run.output.contains(SkipMark)) << printable(run.output);
+        }
     }
 }

@@ -94,7 +94,7 @@ bool focusAsAnOperator(QWidget* dialog, QWidget* control, OperatorScript::Focus 
     if (holdsFocus(control))
         return true;
     dialog->activateWindow();
-    QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 1000);
+    (void)QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 1000);
     if (how == OperatorScript::Focus::Tab) {
         for (int i = 0; i < MostTabPresses && !holdsFocus(control) && dialog->isVisible(); ++i) {
             QWidget* focus = QApplication::focusWidget();
