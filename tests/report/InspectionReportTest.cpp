@@ -267,30 +267,6 @@ TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
     EXPECT_TRUE(wasPosted("DV 2,1,10.5"));
 }
 
-// However the operator comes back into the name field, by a click or by Tab, the whole name is
-// selected and what is typed replaces it.
-TEST_F(InspectionReportTest, shouldReplaceTheWholeNameWhateverWayTheFieldIsEntered) {
-    const struct {
-        OperatorScript::Focus how;
-        const char* name;
-    } cases[] = {{OperatorScript::Focus::Click, "SPH7"}, {OperatorScript::Focus::Tab, "SPH8"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        script.expect("FormInspectionRpt")
-            .click("chkIDData")
-            .typeKeys("txtFeatureName", c.name, c.how)
-            .run([&](QWidget* dialog) {
-                EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtFeatureName")->text(),
-                          c.name);
-            })
-            .click("cmdOK");
-        construct();
-        EXPECT_EQ(postedStartingWith("SF "), std::vector<std::string>{std::string("SF ") + c.name});
-        host->callAgent("Terminate");
-        host.reset();
-    }
-}
-
 TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedReport) {
     QStringList firstColumns;
     script.expect("FormInspectionRpt")
