@@ -1,7 +1,8 @@
 // The feature selection dialog with a host of 20,000 features: how long it takes from Invoke
 // until the dialog is on the screen with every feature listed, against a minimal table model
 // with the same rows (name with icon, type name, tag) shown in a QTreeView in a plain dialog the
-// same way. Both are measured in the same run; the ratio dialog / plain list is printed last.
+// same way. Both are measured in the same run; the ratio dialog / plain list is printed last,
+// and the exit status is the verdict: 0 within the target, 1 over it, 2 when a run failed.
 //
 //     select_list_bench
 #include <benchmark/benchmark.h>
@@ -193,6 +194,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.error_occurred)
+                ++failedRuns;
             if (run.error_occurred || run.run_type == Run::RT_Aggregate)
                 continue;
             times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
@@ -208,7 +211,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     std::map<std::string, std::vector<double>> times;
+    int failedRuns = 0;
 };
+
+// The dialog may take at most this many times as long as the plain list.
+constexpr double TargetRatio = 1.5;
 
 }  // namespace
 
@@ -233,13 +240,21 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dialog = reporter.median("BM_SelectionDialog");
     const double plain = reporter.median("BM_PlainTableModel");
-    if (dialog > 0 && plain > 0)
+    int status = 2;
+    if (reporter.failedRuns > 0) {
+        std::printf("%d run(s) failed: no verdict\n", reporter.failedRuns);
+    } else if (dialog > 0 && plain > 0) {
+        const double ratio = dialog / plain;
         std::printf(
             "Selection dialog / plain table model in a QTreeView, %d features, median of %d "
-            "rounds: "
-            "%.1f ms / %.1f ms = %.2f (target 1.5 or less)\n",
-            FeatureCount, Rounds, dialog, plain, dialog / plain);
+            "rounds: %.1f ms / %.1f ms = %.2f (target %.1f or less): %s\n",
+            FeatureCount, Rounds, dialog, plain, ratio, TargetRatio,
+            ratio <= TargetRatio ? "PASS" : "FAIL");
+        status = ratio <= TargetRatio ? 0 : 1;
+    } else {
+        std::printf("no timings measured: no verdict\n");
+    }
     benchmark::Shutdown();
     ReleaseStrings();
-    return 0;
+    return status;
 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QLocale>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -465,9 +466,19 @@ const std::map<QString, ScenarioAction::Kind> Verbs{
 const std::map<QString, int16_t> AnswerNames{
     {"OK", 1}, {"Cancel", 2}, {"Abort", 3}, {"Retry", 4}, {"Ignore", 5}, {"Yes", 6}, {"No", 7}};
 
+// How typeKeys gives its control the focus: "click" (the default) or "Tab".
+bool readFocusBy(const Node& n, const ScenarioAction& action) {
+    if (action.kind != ScenarioAction::Kind::TypeKeys || action.control.isEmpty())
+        n.fail("focusBy belongs to a typeKeys that names its control");
+    const std::string how = n.text();
+    if (how != "click" && how != "Tab")
+        n.fail("expected click or Tab");
+    return how == "Tab";
+}
+
 ScenarioAction readAction(const Node& n) {
     n.object({"dialog", "control", "click", "typeKeys", "pressKey", "setText", "choose", "closeBox",
-              "answer", "inspect", "host", "waitMs"});
+              "answer", "inspect", "host", "waitMs", "focusBy"});
     ScenarioAction a;
     a.path = n.path();
     QStringList verbs;
@@ -484,6 +495,8 @@ ScenarioAction readAction(const Node& n) {
     Node v = n.child(verb);
     n.ifHas("dialog", [&](const Node& c) { a.dialog = QString::fromStdString(c.text()); });
     n.ifHas("control", [&](const Node& c) { a.control = QString::fromStdString(c.text()); });
+
+    n.ifHas("focusBy", [&](const Node& c) { a.focusByTab = readFocusBy(c, a); });
 
     using K = ScenarioAction::Kind;
     switch (a.kind) {
@@ -644,6 +657,14 @@ Scenario ParseScenario(const QByteArray& json, const QString& name, const QStrin
 
 void UseScenarioLocale(const Scenario& scenario) {
     QLocale::setDefault(QLocale(QString::fromStdString(scenario.locale.value_or("en_US"))));
+    // An operator's machine has the C library's locale set as Qt's; without the key the
+    // process keeps the one it was started under.
+    if (!scenario.locale)
+        return;
+    const std::string name = *scenario.locale + ".UTF-8";
+    if (!std::setlocale(LC_ALL, name.c_str()))
+        throw ScenarioError("locale", QString::fromStdString("the locale " + name +
+                                                             " is not installed on this machine"));
 }
 
 Scenario LoadScenario(const QString& file) {

@@ -47,11 +47,12 @@ struct ScenarioAction {
     };
 
     Kind kind = Kind::Click;
-    QString path;     // "actions[3]", for messages
-    QString dialog;   // empty: the action needs no dialog (Host, Wait)
-    QString control;  // Click, TypeKeys, PressKey, SetText, Choose
-    QString text;     // TypeKeys, SetText, Choose (by text)
-    int row = -1;     // Choose by position
+    QString path;             // "actions[3]", for messages
+    QString dialog;           // empty: the action needs no dialog (Host, Wait)
+    QString control;          // Click, TypeKeys, PressKey, SetText, Choose
+    QString text;             // TypeKeys, SetText, Choose (by text)
+    bool focusByTab = false;  // TypeKeys: Tab moves the focus to the control, not a click
+    int row = -1;             // Choose by position
     QKeyCombination key;
     int16_t answer = 0;    // Answer: the result code of the button
     QStringList controls;  // Inspect
@@ -91,8 +92,9 @@ struct Scenario {
     std::optional<std::string> locale;  // the operator's number format, "de_DE"
 };
 
-// Makes the scenario's locale the one the dialogs type and read numbers in; en_US when the
-// scenario names none, so that a run gives the same transcript under any process locale.
+// Makes the scenario's locale the one the dialogs type and read numbers in, Qt's and the C
+// library's as on an operator's machine; Qt's en_US when the scenario names none, so that a run
+// gives the same transcript under any process locale.
 void UseScenarioLocale(const Scenario& scenario);
 
 // Reads and checks a scenario file. Relative paths in it are taken from the file's folder.

@@ -191,6 +191,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     bool cancelPressed_ = false;
     // The cell that the mouse button being pressed has just given the focus; -1 for none.
     int mouseFocusCell_ = -1;
+    bool mouseFocusName_ = false;  // the name field got the focus from a press not yet seen
     bool activated_ = false;
     int currentPage_ = 0;
     bool pageSwitchPending_ = true;

@@ -411,11 +411,16 @@ bool FormInspectionRpt::eventFilter(QObject* watched, QEvent* event) {
     if (watched == chkFeatureName_ && type == QEvent::FocusIn)
         AdvanceFromFeatureName();
     if (watched == txtFeatureName_) {
-        if (type == QEvent::FocusIn)
+        if (type == QEvent::FocusIn) {
+            // As in the cells: a click that enters the field leaves the whole name selected.
             SelectAllText(txtFeatureName_, true);
-        else if (type == QEvent::FocusOut)
+            mouseFocusName_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        } else if (type == QEvent::FocusOut) {
             SelectAllText(txtFeatureName_, false);
-        else if (type == QEvent::MouseButtonPress && touch_) {
+        } else if (type == QEvent::MouseButtonPress && mouseFocusName_ && !touch_) {
+            mouseFocusName_ = false;
+            return true;
+        } else if (type == QEvent::MouseButtonPress && touch_) {
             Handle([&] { TouchName(); });
             return true;
         }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "ProcessLocale.h"
 #include "automation/AutomationError.h"
 #include "automation/Variant.h"
 
@@ -185,19 +185,10 @@ TEST(VariantConversion, numberTextsReadBackAsTheSameNumber) {
 
 // A Qt application takes the C locale from the environment; automation texts must not follow it.
 TEST(VariantConversion, numberTextsUseAPointWhateverTheLocale) {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : commaLocales)
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    std::string text = Variant(0.5).toString();
-    double back = Variant("2.5").toDouble();
-    std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(text, "0.5") << chosen;
-    EXPECT_DOUBLE_EQ(back, 2.5) << chosen;
+    for (const char* name : {"de_DE", "he_IL", "fa_IR"}) {
+        SCOPED_TRACE(name);
+        test::ProcessLocale locale(name);
+        EXPECT_EQ(Variant(0.5).toString(), "0.5");
+        EXPECT_DOUBLE_EQ(Variant("2.5").toDouble(), 2.5);
+    }
 }

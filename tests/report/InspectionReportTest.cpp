@@ -14,6 +14,7 @@
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
+#include "ProcessLocale.h"
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
@@ -254,7 +255,7 @@ TEST_F(InspectionReportTest, shouldEndWithoutReportWhenTheHostTerminatesWhileOpe
 }
 
 TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
-    UserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    test::ProcessLocale german("de_DE");
     script.expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "10,5")
         .click("txtData(2)")
@@ -315,11 +316,14 @@ TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedRepo
 }
 
 TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithItsRoundTrips) {
+    const int drawsBeforeReport = ReportGraph::DrawCount();
     script.expect("FormInspectionRpt")
         .run([&](QWidget* dialog) {
             auto* bar = OperatorScript::find<QScrollBar>(dialog, "vsResults");
             EXPECT_EQ(bar->maximum(), 2);  // five rows
-            QTest::qWait(50);              // the window's first paints, which draw the graph
+            // The window's first paint, which draws the graph.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return ReportGraph::DrawCount() > drawsBeforeReport; }));
             size_t postedBefore = posted().size();
             int drawsBefore = ReportGraph::DrawCount();
             bar->setValue(2);
@@ -334,7 +338,9 @@ TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithI
             size_t postedBefore = posted().size();
             int drawsBefore = ReportGraph::DrawCount();
             OperatorScript::find<QLineEdit>(report, "txtFeatureName")->setFocus();
-            QTest::qWait(20);
+            // Both refreshes draw the graph when the window next paints.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return ReportGraph::DrawCount() >= drawsBefore + 2; }));
             // X row: "DT 2", its refresh, then "DT 9" and its refresh.
             const std::vector<std::string> all = posted();
             std::vector<std::string> after(all.begin() + long(postedBefore), all.end());

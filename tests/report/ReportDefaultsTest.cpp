@@ -147,10 +147,7 @@ TEST_F(ReportDefaultsTest, shouldPutStoredColumnsUnderHeadersByTolerancingMode) 
             bool shown = std::find(c.headers.begin(), c.headers.end(), col) != c.headers.end();
             EXPECT_EQ(layout.GetColSelected(col), shown) << c.limit << " column " << col;
         }
-        if (c.limit)
-            EXPECT_NE(layout.GetColName(2), "Plus Tol");
-        else
-            EXPECT_EQ(layout.GetColName(2), c.plusTitle);
+        EXPECT_EQ(layout.GetColName(2), c.plusTitle) << c.limit;
     }
 }
 

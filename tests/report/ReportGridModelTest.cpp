@@ -110,22 +110,22 @@ TEST_F(ReportGridModelTest, shouldFormatValuesWithTheDecimalsOfTheirKindAndTheLo
     };
     for (const auto& c : cases) {
         {
-            UserLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+            test::ProcessLocale english("en_US");
             EXPECT_EQ(FormatValue(c.value, c.da, 4, 2), c.english);
         }
-        UserLocale german(QLocale(QLocale::German, QLocale::Germany));
+        test::ProcessLocale german("de_DE");
         EXPECT_EQ(FormatValue(c.value, c.da, 4, 2), c.german);
     }
-    UserLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale english("en_US");
     EXPECT_EQ(FormatValue(7.6, 2, 0, 0), "8.");
 }
 
 TEST_F(ReportGridModelTest, shouldParseByTheLocaleAndGiveZeroForNonNumbers) {
     const std::vector<std::pair<const char*, double>> english = {
         {"10.5", 10.5}, {"", 0}, {"abc", 0}, {"-.05", -0.05}, {" 3 ", 3}, {"1-2", 0}};
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     for (const auto& [text, value] : english) EXPECT_DOUBLE_EQ(ParseValue(text), value) << text;
-    UserLocale de(QLocale(QLocale::German, QLocale::Germany));
+    test::ProcessLocale de("de_DE");
     EXPECT_DOUBLE_EQ(ParseValue("10,5"), 10.5);
     EXPECT_DOUBLE_EQ(ParseValue("-0,02"), -0.02);
 }
@@ -169,12 +169,12 @@ TEST_F(ReportGridModelTest, shouldShowAndSendNumbersWhateverTheProcessLocale) {
 // A value too long for a cell shows in exponent form, which reads back as the same value, so
 // that leaving the cell unchanged commits nothing.
 TEST_F(ReportGridModelTest, shouldShowHugeValuesInExponentFormThatFitsTheCell) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     EXPECT_EQ(FormatValue(1e20, 2, 4, 2), "1.0000E+20");
     EXPECT_EQ(FormatValue(-123456789.5, 2, 4, 2), "-1.2346E+08");
     EXPECT_EQ(FormatValue(1234567.5, 2, 4, 2), "1234567.5000");
     {
-        UserLocale de(QLocale(QLocale::German, QLocale::Germany));
+        test::ProcessLocale de("de_DE");
         EXPECT_EQ(FormatValue(1e20, 2, 4, 2), "1,0000E+20");
         EXPECT_DOUBLE_EQ(ParseValue("1,0000E+20"), 1e20);
     }
@@ -187,7 +187,7 @@ TEST_F(ReportGridModelTest, shouldShowHugeValuesInExponentFormThatFitsTheCell) {
 }
 
 TEST_F(ReportGridModelTest, shouldShowCellsByColumnAndRowKind) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     selectRows({"X", "FM"});
     grid.working()[2] = {10, 9.5, 0.1, 0.1, 0.5, 1};
     grid.working()[13] = {0.3, 0, 0.05, 0, 0, 0};
@@ -246,7 +246,7 @@ TEST_F(ReportGridModelTest, shouldKeepTheScrollRangeSoThatAnEmptyRowIsReachable)
 }
 
 TEST_F(ReportGridModelTest, shouldCommitANominalOnceAndUpdateThePositionRow) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     selectRows({"X"});
     host.s[2] = {10.2, 10, 0.1, 0.1, 0, 0};
     grid.working()[2] = host.s[2];
@@ -270,7 +270,7 @@ TEST_F(ReportGridModelTest, shouldCommitANominalOnceAndUpdateThePositionRow) {
 }
 
 TEST_F(ReportGridModelTest, shouldMakePlusToleranceSymmetricOnlyUnderBilateralTolerancing) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     selectRows({"R"});
     for (bool limit : {false, true}) {
         host = FakeHost();
@@ -287,7 +287,7 @@ TEST_F(ReportGridModelTest, shouldMakePlusToleranceSymmetricOnlyUnderBilateralTo
 }
 
 TEST_F(ReportGridModelTest, shouldKeepTheWorkingCopyWhenTheHostRefusesTheDeviation) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     selectRows({"Y"});
     host.failing = {"DT 3", "DT 9"};
     grid.commitCell(3, "0.5", host);
@@ -298,7 +298,7 @@ TEST_F(ReportGridModelTest, shouldKeepTheWorkingCopyWhenTheHostRefusesTheDeviati
 }
 
 TEST_F(ReportGridModelTest, shouldCommitNothingFromEmptyRowsLockedCellsOrNonNumbers) {
-    UserLocale en(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ProcessLocale en("en_US");
     selectRows({"FM"});
     grid.commitCell(1, "", host);  // nominal of a tolerance-only row: locked, empty
     grid.commitCell(3, "", host);

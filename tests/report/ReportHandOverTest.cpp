@@ -71,21 +71,22 @@ class ReportHandOverTest : public ::testing::Test {
 TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
     struct Case {
         const char* progId;
-        const char* slot;    // the feature button the operator presses
-        const char* picked;  // the input chosen in the feature selection
-        int16_t type;        // of the constructed feature
-        const char* typed;   // the name typed into the report
-        const char* name;    // as the key filter lets it through
+        const char* slot;      // the feature button the operator presses
+        const char* picked;    // the input chosen in the feature selection
+        int16_t type;          // of the constructed feature
+        const char* typed;     // the name typed into the report
+        const char* name;      // as the key filter lets it through
+        const char* typeName;  // what the report shows for the feature's type
     };
     const Case cases[] = {
-        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1"},
-        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1"},
-        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1"},
-        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1"},
-        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1"},
-        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9"},
-        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9"},
-        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1"},
+        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1", "Ellipse (inner)"},
+        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1", "Sphere (inner)"},
+        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1", "Cylinder (inner)"},
+        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1", "Cone (inner)"},
+        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1", "Point"},
+        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9", "Line"},
+        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9", "Plane"},
+        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1", "Width"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -123,7 +124,7 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         QTest::mouseClick(ok, Qt::LeftButton);
         script.finish();
 
-        EXPECT_FALSE(shownType.isEmpty());
+        EXPECT_EQ(shownType.toStdString(), c.typeName);
         const std::vector<std::string> sent = host->model()->postedTexts();
         // The picked input went into the construction.
         EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& s) {

@@ -212,11 +212,15 @@ TEST_F(ReportOperatorTest, aCommitCostsOnlyItsRoundTrips) {
         size_t mark = 0;
         int drawsBefore = 0;
         const QString cell = QString("txtData(%1)").arg(c.cell);
+        const auto fullRefreshes = std::count(c.instructions.begin(), c.instructions.end(), "FM");
+        const int drawsBeforeReport = ReportGraph::DrawCount();
         auto& report = script->expect("FormInspectionRpt");
         report.run([&](QWidget* dialog) {
             OperatorScript::find<QScrollBar>(dialog, "vsResults")->setValue(c.scroll);
             OperatorScript::find<QLineEdit>(dialog, "txtFeatureName")->setFocus();
-            QTest::qWait(20);  // the window's first paints, which draw the graph
+            // The window's first paint, which draws the graph.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return ReportGraph::DrawCount() > drawsBeforeReport; }));
             EXPECT_FALSE(OperatorScript::find<QLineEdit>(dialog, cell)->isReadOnly());
             mark = host->model()->calls.size();
             drawsBefore = ReportGraph::DrawCount();
@@ -227,7 +231,9 @@ TEST_F(ReportOperatorTest, aCommitCostsOnlyItsRoundTrips) {
             report.click(cell);
         report.click("txtFeatureName")
             .run([&](QWidget*) {
-                QTest::qWait(20);
+                // The commit's refreshes draw the graph when the window next paints.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return ReportGraph::DrawCount() - drawsBefore >= fullRefreshes; }));
                 std::vector<std::string> instructions, writes;
                 int reads = 0, statusReads = 0;
                 std::map<std::string, int> others;
@@ -257,8 +263,6 @@ TEST_F(ReportOperatorTest, aCommitCostsOnlyItsRoundTrips) {
                 EXPECT_EQ(reads, c.reads);
                 EXPECT_EQ(statusReads, c.statusReads);
                 EXPECT_TRUE(others.empty()) << others.begin()->first;
-                const auto fullRefreshes =
-                    std::count(c.instructions.begin(), c.instructions.end(), "FM");
                 EXPECT_EQ(ReportGraph::DrawCount() - drawsBefore, fullRefreshes);
             })
             .click("cmdCancel");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTemporaryDir>
+#include <clocale>
 
+#include "ProcessLocale.h"
 #include "Scenario.h"
 #include "ScenarioEnvironment.h"
 #include "services/RegEntry.h"
@@ -35,4 +38,32 @@ TEST(ScenarioEnvironment, givesAUsersOwnStoreTheReportDefaultsOnlyWhenItHasNone)
 }
 
 }  // namespace
+// The scenario's locale is the operator's machine's: Qt's and the C library's alike, so that a
+// fault that reads numbers through the C library shows in a scenario too.
+TEST(ScenarioLocale, setsTheProcessLocaleAsWellAsQts) {
+    test::ProcessLocale restored("en_US");
+    Scenario german;
+    german.locale = "de_DE";
+    UseScenarioLocale(german);
+    EXPECT_EQ(QLocale().decimalPoint(), ",");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+
+    Scenario unnamed;
+    UseScenarioLocale(unnamed);
+    EXPECT_EQ(QLocale().name(), "en_US");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the process keeps its locale";
+
+    Scenario missing;
+    missing.locale = "xh_ZA";
+    try {
+        UseScenarioLocale(missing);
+        ADD_FAILURE() << "a locale that is not installed was taken";
+    } catch (const ScenarioError& e) {
+        EXPECT_EQ(e.path(), "locale");
+        EXPECT_NE(std::string(e.what()).find("xh_ZA.UTF-8 is not installed"), std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace quorbel

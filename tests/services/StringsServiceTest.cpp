@@ -255,9 +255,11 @@ TEST_F(StringsServiceTest, shouldSurviveTablesOfRandomBytes) {
         int n = length(random);
         for (int i = 0; i < n; ++i)
             bytes += round % 2 ? static_cast<char>(byte(random)) : tableLike[byte(random) % 17];
-        givenProgramTable("ENU110000.str", bytes);
+        // A good line ahead of the damage keeps its text.
+        givenProgramTable("ENU110000.str", "110004\tOK\n" + bytes);
         start(1033);
-        for (int32_t id : {110000, 110004, 110042, 110999})
+        EXPECT_EQ(GetResString(110004), "OK") << "round " << round;
+        for (int32_t id : {110000, 110042, 110999})
             EXPECT_NO_THROW(GetResString(id)) << "round " << round;
         ReleaseStrings();
     }

@@ -35,15 +35,15 @@ TEST(UtilitiesTest, shouldConvertToBooleanAndGiveFalseForWhatDoesNotConvert) {
 }
 
 TEST(UtilitiesTest, shouldReplaceTheLocalesFirstDecimalSeparatorByAPoint) {
-    QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(ToPointDecimal("1,5"), "1.5");
-    EXPECT_EQ(ToPointDecimal("-1,25,3"), "-1.25,3");
-    EXPECT_EQ(ToPointDecimal("7"), "7");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    {
+        test::ProcessLocale german("de_DE");
+        EXPECT_EQ(ToPointDecimal("1,5"), "1.5");
+        EXPECT_EQ(ToPointDecimal("-1,25,3"), "-1.25,3");
+        EXPECT_EQ(ToPointDecimal("7"), "7");
+    }
+    test::ProcessLocale english("en_US");
     EXPECT_EQ(ToPointDecimal("1,5"), "1,5");
     EXPECT_EQ(ToPointDecimal("1.5"), "1.5");
-    QLocale::setDefault(saved);
 }
 
 // Locales whose minus sign carries a direction mark (Hebrew, Arabic, Persian) or whose digits

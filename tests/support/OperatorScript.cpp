@@ -79,6 +79,38 @@ QWidget* usableControl(QWidget* dialog, const QString& name, const QString& acti
     return nullptr;
 }
 
+// More Tab presses than any dialog has controls: a control outside the tab order fails the
+// step instead of the focus cycling for ever.
+constexpr int MostTabPresses = 200;
+
+bool holdsFocus(const QWidget* control) {
+    const QWidget* focus = QApplication::focusWidget();
+    return control->hasFocus() || (focus && control->isAncestorOf(focus));
+}
+
+// Gives a control the focus as an operator does (a click on it, or Tab until it has it), or
+// records why it could not.
+bool focusAsAnOperator(QWidget* dialog, QWidget* control, OperatorScript::Focus how) {
+    if (holdsFocus(control))
+        return true;
+    dialog->activateWindow();
+    (void)QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 1000);
+    if (how == OperatorScript::Focus::Tab) {
+        for (int i = 0; i < MostTabPresses && !holdsFocus(control) && dialog->isVisible(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Tab);
+        }
+    } else {
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, ClickPoint(control));
+    }
+    if (holdsFocus(control))
+        return true;
+    ADD_FAILURE() << "Operator script: " << control->objectName().toStdString() << " of "
+                  << describe(dialog).toStdString() << " does not get the focus from "
+                  << (how == OperatorScript::Focus::Tab ? "Tab" : "a click");
+    return false;
+}
+
 }  // namespace
 
 struct OperatorScript::Impl {
@@ -125,13 +157,12 @@ OperatorScript::Dialog& OperatorScript::Dialog::click(const QString& control) {
 }
 
 OperatorScript::Dialog& OperatorScript::Dialog::typeKeys(const QString& control,
-                                                         const QString& text) {
-    return add(QStringLiteral("type into ") + control, [control, text](QWidget* dialog) {
+                                                         const QString& text, Focus how) {
+    return add(QStringLiteral("type into ") + control, [control, text, how](QWidget* dialog) {
         QWidget* w = usableControl(dialog, control, QStringLiteral("type into it"));
-        if (!w)
+        if (!w || !focusAsAnOperator(dialog, w, how))
             return false;
-        FocusControl(w);
-        QTest::keyClicks(w, text);
+        QTest::keyClicks(QApplication::focusWidget(), text);
         return true;
     });
 }

@@ -53,6 +53,9 @@ struct CallSite {
 //   and for modal dialogs still open.
 class OperatorScript {
   public:
+    // How a field gets the focus before the operator types into it.
+    enum class Focus { Click, Tab };
+
     // A step: gets the dialog; returns false to stop (after recording the failure).
     using Step = std::function<bool(QWidget* dialog)>;
 
@@ -60,8 +63,9 @@ class OperatorScript {
       public:
         // Mouse click (left button) on a button, check box, option button or any control.
         Dialog& click(const QString& control);
-        // Focuses the control and types the text key by key (KeyPress handlers see each key).
-        Dialog& typeKeys(const QString& control, const QString& text);
+        // Gives the control the focus as an operator does (a click on it, or Tab until it has
+        // it) and types the text key by key (KeyPress handlers see each key).
+        Dialog& typeKeys(const QString& control, const QString& text, Focus how = Focus::Click);
         // A key to the focused control of the dialog (Qt::Key_Escape, Qt::Key_Return, ...).
         Dialog& pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
         // A key to a control.

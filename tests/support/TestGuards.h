@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLocale>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "ProcessLocale.h"
 #include "services/RegistryStore.h"
 #include "services/modStringRes.h"
 
@@ -23,15 +23,9 @@ class StringLanguage {
     ~StringLanguage() { ReleaseStrings(); }
 };
 
-// The user's locale for the life of a test.
-class UserLocale {
-  public:
-    explicit UserLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~UserLocale() { QLocale::setDefault(saved_); }
-
-  private:
-    QLocale saved_;
-};
+// The user's locale for the life of a test: the suite's one locale guard, under the name some
+// suites still use.
+using UserLocale = test::ProcessLocale;
 
 namespace test {
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "LeftBehindCheck.h"
+#include "SkipPolicy.h"
 #include "forms/OffscreenNotices.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     quorbel::QuietOffscreenNotices();
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new quorbel::test::LeftBehindCheck);
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new quorbel::test::LeftBehindCheck);
+    listeners.Append(new quorbel::test::SkipPolicy);
     return RUN_ALL_TESTS();
 }
