@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "GraphDraws.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,8 +324,7 @@ TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithI
             auto* bar = OperatorScript::find<QScrollBar>(dialog, "vsResults");
             EXPECT_EQ(bar->maximum(), 2);  // five rows
             // The window's first paint, which draws the graph.
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return ReportGraph::DrawCount() > drawsBeforeReport; }));
+            EXPECT_TRUE(test::WaitForGraphDrawsToSettle(drawsBeforeReport));
             size_t postedBefore = posted().size();
             int drawsBefore = ReportGraph::DrawCount();
             bar->setValue(2);

@@ -3,6 +3,8 @@
 // messages, and the Nominals page layout.
 #include <gtest/gtest.h>
 
+#include "GraphDraws.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,8 +221,7 @@ TEST_F(ReportOperatorTest, aCommitCostsOnlyItsRoundTrips) {
             OperatorScript::find<QScrollBar>(dialog, "vsResults")->setValue(c.scroll);
             OperatorScript::find<QLineEdit>(dialog, "txtFeatureName")->setFocus();
             // The window's first paint, which draws the graph.
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return ReportGraph::DrawCount() > drawsBeforeReport; }));
+            EXPECT_TRUE(test::WaitForGraphDrawsToSettle(drawsBeforeReport));
             EXPECT_FALSE(OperatorScript::find<QLineEdit>(dialog, cell)->isReadOnly());
             mark = host->model()->calls.size();
             drawsBefore = ReportGraph::DrawCount();
