@@ -15,11 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
 
+#include "PartView.h"
+#include "SamplePartSolid.h"
 #include "automation/AutomationError.h"
 #include "select/FeatureIcons.h"
 #include "select/modFeatureTypes.h"
@@ -141,7 +144,7 @@ DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformati
     const QSettings settings = settingsFile_.isEmpty()
                                    ? QSettings("Quorbel", "quorbel-host")
                                    : QSettings(settingsFile_, QSettings::IniFormat);
-    fitToScreen(settings.value("DemoWindow/size", QSize(1360, 660)).toSize());
+    fitToScreen(settings.value("DemoWindow/size", QSize(1600, 780)).toSize());
     for (QCheckBox* c : {touchScreen_, largeFormat_})
         connect(c, &QCheckBox::toggled, this, [this] { growForTouch(); });
 }
@@ -221,8 +224,17 @@ QWidget* DemoWindow::buildPartPanel() {
     probeRow->addWidget(element_, 1);
     probeRow->addWidget(probe_);
 
+    // The part in 3D beside the list, the two selecting together.
+    auto* view = new PartView(model_, SamplePartSolid());
+    view->follow(features_);
+    auto* split = new QSplitter;
+    split->setChildrenCollapsible(false);
+    split->addWidget(features_);
+    split->addWidget(view);
+    split->setSizes({550, 450});
+
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(features_);
+    layout->addWidget(split);
     layout->addLayout(probeRow);
     return box;
 }
