@@ -17,12 +17,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
 
 #include "DemoWindow.h"
+#include "PartView.h"
 #include "SamplePart.h"
 #include "forms/Controls.h"
 #include "forms/OperatorInput.h"
@@ -102,6 +105,7 @@ class Tour {
         for (const Fit& fit : Fits) addConstruction(fit);
         addCircleOnCone();
         addRefusal();
+        addViewPick();
         steps_.push_back({[this] { return idle(); }, [this] { finish(); }});
     }
 
@@ -317,6 +321,31 @@ class Tour {
                  picture(&window_, "DemoWindow-refusal");
                  click(visible("FormConstructSphere")->findChild<QWidget*>("cmdCancel"));
              }});
+    }
+
+    // A click in the 3D view on the circle taken on the cone selects it in the list too.
+    void addViewPick() {
+        steps_.push_back({[this] { return idle(); }, [this] { pickInView("_CIRC1"); }});
+    }
+
+    void pickInView(const std::string& name) {
+        auto* view = window_.findChild<PartView*>("picPartView");
+        auto* list = window_.findChild<QTreeWidget*>("lvFeatures");
+        for (const FeatureGlyph& g : view->glyphs()) {
+            if (g.name != name || g.lines.empty())
+                continue;
+            // The point of its outline nearest the viewer.
+            const auto& ring = g.lines.front();
+            const auto nearest = std::max_element(ring.begin(), ring.end(), [&](auto& a, auto& b) {
+                return view->camera().depth(a) < view->camera().depth(b);
+            });
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              view->camera().project(*nearest).toPoint());
+        }
+        const QTreeWidgetItem* current = list->currentItem();
+        if (!current || current->text(0) != view->selected() || view->selected().isEmpty())
+            failures_ << QString("a click in the 3D view on %1 selected nothing in the list")
+                             .arg(name.c_str());
     }
 
     bool refused() const {
