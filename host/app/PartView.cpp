@@ -9,7 +9,8 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
-#include <QToolButton>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <cmath>
@@ -47,9 +48,10 @@ PartView::PartView(std::shared_ptr<const HostModel> model, PartMesh part, QWidge
     connect(fitAction, &QAction::triggered, this, [this] { fitToView(); });
     addAction(fitAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    fit_ = new QToolButton(this);
+    // A push button, which the demo's touch mode grows like its other buttons.
+    fit_ = new QPushButton(fitAction->text(), this);
     fit_->setObjectName("cmdFitView");
-    fit_->setDefaultAction(fitAction);
+    connect(fit_, &QPushButton::clicked, fitAction, &QAction::trigger);
     fit_->setToolTip("Fit the part and every feature into the view (F)");
     fit_->setFocusPolicy(Qt::NoFocus);
 }
@@ -145,7 +147,14 @@ void PartView::paintEvent(QPaintEvent*) {
     sky.setColorAt(0, QColor(238, 242, 248));
     sky.setColorAt(1, QColor(200, 208, 220));
     p.fillRect(rect(), sky);
-    raster_.render(part_, camera_, PartColour, Supersample);
+    // The part is drawn again only when the camera moved; at the screen's resolution while a
+    // drag goes on, smooth once it ends.
+    const int factor = dragging_ ? 1 : Supersample;
+    if (!(rendered_ == camera_) || renderedFactor_ != factor) {
+        raster_.render(part_, camera_, PartColour, factor);
+        rendered_ = camera_;
+        renderedFactor_ = factor;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect(), raster_.image());
     paintFeatures(p, camera_, raster_, glyphs_, states_, selected_);
@@ -184,6 +193,7 @@ void PartView::mouseMoveEvent(QMouseEvent* event) {
 void PartView::mouseReleaseEvent(QMouseEvent* event) {
     if (dragging_ || event->button() != Qt::LeftButton) {
         dragging_ = false;
+        update();
         return;
     }
     const int index = pickFeature(glyphs(), camera_, event->position(), PickRadius);
@@ -211,6 +221,9 @@ void PartView::keyPressEvent(QKeyEvent* event) {
 
 // A pinch on a touch screen, or a touchpad's zoom gesture.
 bool PartView::event(QEvent* event) {
+    // The touch mode's style sheet grows the Fit button once the style has reached it.
+    if (event->type() == QEvent::StyleChange)
+        QTimer::singleShot(0, this, [this] { placeFitButton(); });
     if (event->type() == QEvent::Gesture) {
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {

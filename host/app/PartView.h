@@ -13,7 +13,7 @@
 #include "ViewCamera.h"
 
 class QTreeWidget;
-class QToolButton;
+class QPushButton;
 
 namespace quorbel {
 
@@ -69,12 +69,14 @@ class PartView : public QWidget {
     PartMesh part_;
     ViewCamera camera_;
     DepthRaster raster_;
+    ViewCamera rendered_;  // the camera the raster was drawn with
+    int renderedFactor_ = 0;
     std::vector<FeatureGlyph> glyphs_;
     std::vector<ToleranceState> states_;
     bool stale_ = true;
     bool fitted_ = false;
     QString selected_;
-    QToolButton* fit_;
+    QPushButton* fit_;
 
     QPoint pressedAt_;
     QPoint lastAt_;

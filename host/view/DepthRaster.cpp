@@ -50,19 +50,25 @@ void DepthRaster::fill(const MeshTriangle& t, const PartMesh& mesh, QRgb colour)
     const int x1 = std::min(w - 1, int(std::ceil(std::max({a.x(), b.x(), c.x()}))));
     const int y0 = std::max(0, int(std::floor(std::min({a.y(), b.y(), c.y()}))));
     const int y1 = std::min(h - 1, int(std::ceil(std::max({a.y(), b.y(), c.y()}))));
+    // The barycentric weights and the depth are linear in the pixel's position: one step
+    // along a row adds a constant to each.
+    const double inv = 1 / area;
+    const double aX = (b.y() - c.y()) * inv, aY = (c.x() - b.x()) * inv;
+    const double bX = (c.y() - a.y()) * inv, bY = (a.x() - c.x()) * inv;
+    const double a0 = (b.x() * c.y() - b.y() * c.x()) * inv;
+    const double b0 = (c.x() * a.y() - c.y() * a.x()) * inv;
     for (int y = y0; y <= y1; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = x0; x <= x1; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            // Barycentric weights of the pixel centre.
-            const double wa = ((b.x() - px) * (c.y() - py) - (b.y() - py) * (c.x() - px)) / area;
-            const double wb = ((c.x() - px) * (a.y() - py) - (c.y() - py) * (a.x() - px)) / area;
+        float* depths = &depth_[size_t(y) * w];
+        const double py = y + 0.5;
+        double wa = a0 + aX * (x0 + 0.5) + aY * py;
+        double wb = b0 + bX * (x0 + 0.5) + bY * py;
+        for (int x = x0; x <= x1; ++x, wa += aX, wb += bX) {
             const double wc = 1 - wa - wb;
             if (wa < 0 || wb < 0 || wc < 0)
                 continue;
             const float z = float(wa * va.z() + wb * vb.z() + wc * vc.z());
-            float& stored = depth_[size_t(y) * w + x];
-            if (z <= stored)
+            if (z <= depths[x])
                 continue;
             if (t.pierced) {
                 const Eigen::Vector3d p = wa * t.a + wb * t.b + wc * t.c;
@@ -70,7 +76,7 @@ void DepthRaster::fill(const MeshTriangle& t, const PartMesh& mesh, QRgb colour)
                                 [&](const Opening& o) { return o.contains(p.x(), p.y()); }))
                     continue;
             }
-            stored = z;
+            depths[x] = z;
             line[x] = colour;
         }
     }

@@ -17,29 +17,19 @@ void ViewCamera::setViewport(int width, int height) {
     height_ = std::max(height, 1);
 }
 
+// Closed forms, so that the frame stays defined looking straight down or up.
 void ViewCamera::setOrientation(double azimuthDegrees, double elevationDegrees) {
     azimuth_ = std::remainder(azimuthDegrees, 360.0);
     elevation_ = std::clamp(elevationDegrees, -90.0, 90.0);
-}
-
-Eigen::Vector3d ViewCamera::towardViewer() const {
     const double a = azimuth_ * Radians, e = elevation_ * Radians;
-    return {std::cos(e) * std::sin(a), -std::cos(e) * std::cos(a), std::sin(e)};
-}
-
-// Closed forms, so that the frame stays defined looking straight down or up.
-Eigen::Vector3d ViewCamera::right() const {
-    const double a = azimuth_ * Radians;
-    return {std::cos(a), std::sin(a), 0};
-}
-
-Eigen::Vector3d ViewCamera::up() const {
-    return towardViewer().cross(right());
+    toward_ = {std::cos(e) * std::sin(a), -std::cos(e) * std::cos(a), std::sin(e)};
+    right_ = {std::cos(a), std::sin(a), 0};
+    up_ = toward_.cross(right_);
 }
 
 Eigen::Vector3d ViewCamera::toView(const Eigen::Vector3d& p) const {
     const Eigen::Vector3d d = p - target_;
-    return {d.dot(right()), d.dot(up()), d.dot(towardViewer())};
+    return {d.dot(right_), d.dot(up_), d.dot(toward_)};
 }
 
 QPointF ViewCamera::project(const Eigen::Vector3d& p) const {
@@ -48,8 +38,8 @@ QPointF ViewCamera::project(const Eigen::Vector3d& p) const {
 }
 
 Eigen::Vector3d ViewCamera::viewPlanePoint(QPointF at) const {
-    return target_ + right() * (at.x() - width_ / 2.0) / scale_ +
-           up() * (height_ / 2.0 - at.y()) / scale_;
+    return target_ + right_ * (at.x() - width_ / 2.0) / scale_ +
+           up_ * (height_ / 2.0 - at.y()) / scale_;
 }
 
 void ViewCamera::rotate(QPointF drag) {
@@ -57,7 +47,7 @@ void ViewCamera::rotate(QPointF drag) {
 }
 
 void ViewCamera::pan(QPointF drag) {
-    target_ -= (right() * drag.x() - up() * drag.y()) / scale_;
+    target_ -= (right_ * drag.x() - up_ * drag.y()) / scale_;
 }
 
 void ViewCamera::zoom(double factor, QPointF at) {
@@ -69,8 +59,6 @@ void ViewCamera::zoom(double factor, QPointF at) {
 }
 
 void ViewCamera::fit(const std::vector<Eigen::Vector3d>& points, double margin) {
-    if (points.empty())
-        return;
     const double inf = std::numeric_limits<double>::infinity();
     double left = inf, right = -inf, bottom = inf, top = -inf;
     for (const Eigen::Vector3d& p : points) {
@@ -80,7 +68,9 @@ void ViewCamera::fit(const std::vector<Eigen::Vector3d>& points, double margin) 
         bottom = std::min(bottom, v.y());
         top = std::max(top, v.y());
     }
-    target_ += this->right() * (left + right) / 2 + up() * (bottom + top) / 2;
+    if (left > right)
+        return;  // no point to fit (none given, or none finite)
+    target_ += right_ * (left + right) / 2 + up_ * (bottom + top) / 2;
     const double roomX = std::max(width_ - 2 * margin, 1.0);
     const double roomY = std::max(height_ - 2 * margin, 1.0);
     const double spanX = right - left, spanY = top - bottom;

@@ -28,7 +28,9 @@ class ViewCamera {
     Eigen::Vector3d toView(const Eigen::Vector3d& p) const;
     QPointF project(const Eigen::Vector3d& p) const;
     double depth(const Eigen::Vector3d& p) const { return toView(p).z(); }  // larger is nearer
-    Eigen::Vector3d towardViewer() const;
+    const Eigen::Vector3d& towardViewer() const { return toward_; }
+
+    bool operator==(const ViewCamera&) const = default;
 
     // Mouse gestures, in pixels: a drag turns the part as if held, a pan moves it with the
     // pointer, a zoom keeps the point under the pointer in place.
@@ -40,8 +42,6 @@ class ViewCamera {
     void fit(const std::vector<Eigen::Vector3d>& points, double margin = 16);
 
   private:
-    Eigen::Vector3d right() const;
-    Eigen::Vector3d up() const;
     Eigen::Vector3d viewPlanePoint(QPointF at) const;
 
     int width_ = 1;
@@ -50,6 +50,10 @@ class ViewCamera {
     double elevation_ = 0;
     double scale_ = 1;
     Eigen::Vector3d target_ = Eigen::Vector3d::Zero();
+    // The view's axes in part coordinates, kept with the orientation.
+    Eigen::Vector3d right_ = Eigen::Vector3d::UnitX();
+    Eigen::Vector3d up_ = Eigen::Vector3d::UnitZ();
+    Eigen::Vector3d toward_ = -Eigen::Vector3d::UnitY();
 };
 
 }  // namespace quorbel

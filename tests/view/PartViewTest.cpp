@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <functional>
@@ -139,6 +141,21 @@ TEST_F(PartViewTest, dragTurnsShiftOrMiddleDragMovesWheelZoomsAboutThePointer) {
     wheel(pointer, 2);
     EXPECT_NEAR(view->camera().scale(), scale * 1.44, 1e-9);
     EXPECT_NEAR((view->camera().project(corner) - QPointF(pointer)).manhattanLength(), 0, 1.5);
+
+    // A touchpad's pinch zooms about the fingers too.
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                              pointer, pointer, view->mapToGlobal(pointer), 0.5, QPointF());
+    QApplication::sendEvent(view, &pinch);
+    EXPECT_NEAR(view->camera().scale(), scale * 1.44 * 1.5, 1e-9);
+    EXPECT_NEAR((view->camera().project(corner) - QPointF(pointer)).manhattanLength(), 0, 1.5);
+}
+
+TEST_F(PartViewTest, largeFormatGrowsTheFitButtonWithinTheView) {
+    auto* fit = view->findChild<QPushButton*>("cmdFitView");
+    QTest::mouseClick(window.findChild<QCheckBox*>("chkLargeFormat"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_GE(fit->height(), 44);
+    EXPECT_TRUE(view->rect().contains(fit->geometry()));
 }
 
 TEST_F(PartViewTest, fitKeyAndFitButtonBringEveryShapeBackIntoView) {
@@ -159,7 +176,7 @@ TEST_F(PartViewTest, fitKeyAndFitButtonBringEveryShapeBackIntoView) {
     EXPECT_TRUE(allInside());
     std::function<void()> fits[] = {
         [&] { QTest::keyClick(view, Qt::Key_F); },
-        [&] { QTest::mouseClick(view->findChild<QToolButton*>("cmdFitView"), Qt::LeftButton); }};
+        [&] { QTest::mouseClick(view->findChild<QPushButton*>("cmdFitView"), Qt::LeftButton); }};
     for (const auto& fit : fits) {
         wheel(view->rect().center() + QPoint(40, 10), 6);
         drag(view->rect().center(), view->rect().center() + QPoint(80, 0), Qt::MiddleButton);
