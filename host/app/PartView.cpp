@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPinchGesture>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <cmath>
@@ -221,9 +220,6 @@ void PartView::keyPressEvent(QKeyEvent* event) {
 
 // A pinch on a touch screen, or a touchpad's zoom gesture.
 bool PartView::event(QEvent* event) {
-    // The touch mode's style sheet grows the Fit button once the style has reached it.
-    if (event->type() == QEvent::StyleChange)
-        QTimer::singleShot(0, this, [this] { placeFitButton(); });
     if (event->type() == QEvent::Gesture) {
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {

@@ -155,6 +155,7 @@ TEST_F(PartViewTest, largeFormatGrowsTheFitButtonWithinTheView) {
     QTest::mouseClick(window.findChild<QCheckBox*>("chkLargeFormat"), Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_GE(fit->height(), 44);
+    EXPECT_GE(fit->width(), fit->sizeHint().width());  // its larger caption fits
     EXPECT_TRUE(view->rect().contains(fit->geometry()));
 }
 
