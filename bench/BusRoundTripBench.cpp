@@ -115,9 +115,9 @@ int agentSide(const QString& hostName, int rounds, int count) {
 
     // The same agent twice: over the direct connection the bridges open, and over a second
     // connection whose bridge keeps to the daemon's route.
-    bus::BusBridge daemonBridge(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                              "bench-daemon-only"),
-                                nullptr, false);
+    bus::BusBridge daemonBridge(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bench-daemon-only"), nullptr,
+        false);
     auto start = [&](const DispatchPtr& host) {
         // An agent without windows: Initialize keeps the context though it opens no dialog.
         auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
