@@ -85,12 +85,19 @@ DirectLink::DirectLink(DirectRoute& route, QDBusConnection c)
 }
 
 DirectLink::~DirectLink() {
-    connection.disconnect(QString(), LocalPath, LocalInterface, "Disconnected", this,
-                          SLOT(disconnected()));
-    connection.unregisterObject(RootPath, QDBusConnection::UnregisterTree);
+    detach();
     const QString name = connection.name();
     connection = QDBusConnection(QString());
     QDBusConnection::disconnectFromPeer(name);
+}
+
+void DirectLink::detach() {
+    if (detached_)
+        return;
+    detached_ = true;
+    connection.disconnect(QString(), LocalPath, LocalInterface, "Disconnected", this,
+                          SLOT(disconnected()));
+    connection.unregisterObject(RootPath, QDBusConnection::UnregisterTree);
 }
 
 bool DirectLink::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
@@ -288,7 +295,9 @@ void DirectRoute::close(DirectLink* link) {
     link->peer.clear();  // anything still arriving on it is refused
     for (auto it = links_.begin(); it != links_.end(); ++it)
         if (it->get() == link) {
-            // Deleted from the event loop: the link may be on the stack (its own message).
+            // Deleted from the event loop: the link may be on the stack (its own message). It
+            // reaches the route no more from now on.
+            link->detach();
             it->release()->deleteLater();
             links_.erase(it);
             return;

@@ -28,6 +28,8 @@ class DirectLink : public QDBusVirtualObject {
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override;
     QString introspect(const QString&) const override { return {}; }
+    // Stops handing the connection's messages and its closing to the route.
+    void detach();
 
     QDBusConnection connection;
     QString peer;  // empty until the Hello
@@ -37,6 +39,7 @@ class DirectLink : public QDBusVirtualObject {
 
   private:
     DirectRoute& route_;
+    bool detached_ = false;
 };
 
 // The direct route: D-Bus connections of their own between this bridge and its peers, past the
