@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PrivateBus.h"
 #include "ReferenceHost.h"
 #include "agent/AgentClasses.h"
 #include "bus/BusHost.h"
-#include "services/IgnoringErrors.h"
-#include "PrivateBus.h"
 #include "bus/BusProtocol.h"
+#include "services/IgnoringErrors.h"
 #include "services/RegEntry.h"
 #include "services/RegistryStore.h"
 
@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
         QStringList arguments;
         bool direct;
     } hosts[] = {
-        {"Python host, daemon", "/usr/bin/python3",
-         {script, "--send", "CB INTERNAL", "--never-complete"}, true},
+        {"Python host, daemon",
+         "/usr/bin/python3",
+         {script, "--send", "CB INTERNAL", "--never-complete"},
+         true},
         {"reference host, direct", argv[0], {"--host-side"}, true},
         {"reference host, daemon", argv[0], {"--host-side"}, false},
     };

@@ -40,7 +40,8 @@ class CompletingContext : public Dispatch {
             return Variant();
         const int32_t id = next_++;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, id] { agent->call("CommandComplete", id); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [this, id] { agent->call("CommandComplete", id); },
+            Qt::QueuedConnection);
         return Variant(id);
     }
 
