@@ -163,21 +163,23 @@ void DirectRoute::open(const QString& peer) {
         QDBusConnection::disconnectFromPeer(name);
         return;
     }
-    DirectLink* link = adopt(connection);
+    // The link may close while the greeting waits.
+    QPointer<DirectLink> link = adopt(connection);
     QDBusMessage hello =
         QDBusMessage::createMethodCall(QString(), RootPath, DirectInterface, "Hello");
     hello << offer.arguments().value(1).toString();
     QDBusPendingCall greeted = connection.asyncCall(hello, HelloTimeoutMs);
     const bool answered = bridge_.awaitReply(greeted, peer);
-    if (!answered || greeted.reply().type() == QDBusMessage::ErrorMessage) {
+    if (!link || link->isDetached() || !answered ||
+        greeted.reply().type() == QDBusMessage::ErrorMessage) {
         if (answered)
             qCWarning(lcQuorbel) << "no direct connection to" << peer
                                  << ": the greeting failed:" << greeted.reply().errorMessage();
-        close(link);
+        close(link.data());
         return;
     }
     link->peer = peer;
-    byPeer_.emplace(peer, link);
+    byPeer_.emplace(peer, link.data());
 }
 
 QDBusMessage DirectRoute::answerOpen(const QDBusMessage& message, const QString& caller) {

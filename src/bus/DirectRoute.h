@@ -30,6 +30,7 @@ class DirectLink : public QDBusVirtualObject {
     QString introspect(const QString&) const override { return {}; }
     // Stops handing the connection's messages and its closing to the route.
     void detach();
+    bool isDetached() const { return detached_; }
 
     QDBusConnection connection;
     QString peer;  // empty until the Hello
