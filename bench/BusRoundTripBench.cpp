@@ -1,16 +1,17 @@
-// The cost of one instruction over the bus: the agent posts it to the host (CommandPost), the
-// host completes it (CommandComplete) and the agent's wait wakes up. The baseline is the
-// plainest way to do the same between the same two processes on the same connections: a raw
-// one-way D-Bus message to the host and a raw one-way message back that wakes a local event
-// loop. Target: the bridge within 1.3 times the baseline (median of the rounds).
+// The cost of one instruction between two processes: the agent posts it to the host
+// (CommandPost), the host completes it (CommandComplete) and the agent's wait wakes up. The
+// baseline is the plainest way to do the same between the same two processes through the bus
+// daemon: a raw one-way D-Bus message to the host and a raw one-way message back that wakes a
+// local event loop. Target: the instruction over the direct connection the two bridges open
+// within 0.8 times the baseline (median of the rounds).
 //
 // The instruction is four D-Bus messages (CommandPost and its reply, CommandComplete and its
-// reply: each call is answered, so that an error reaches its caller), the baseline two. The
-// last column compares the cost of one message: the instruction's quarter against the
-// baseline's half; near 1 would mean the bridge adds nothing but its messages. "raw call" is a
-// bare method call answered with an empty reply, awaited as the bridge awaits its calls: what an
-// answered call costs before the bridge adds anything. The last two show an
-// instruction whose host completes it one-way (it needs no answer): three messages.
+// reply: each call is answered, so that an error reaches its caller), the baseline two, but
+// each of the baseline's passes the daemon (two hops and the daemon's work). "raw call" is a
+// bare method call through the daemon answered with an empty reply, awaited as the bridge
+// awaits its calls; "one call" one call through the bridge over the direct connection. The last
+// two columns are the same instruction over the daemon's route (a second bridge that never
+// opens a direct connection).
 //
 //   BusRoundTripBench [rounds] [instructions per round]     (default 5, 2000)
 //
@@ -53,70 +54,22 @@ namespace {
 constexpr const char* BenchHostProgId = "QuorbelBench.Host";
 constexpr const char* RawPath = "/bench";
 constexpr const char* RawInterface = "org.quorbel.Bench";
-constexpr double Target = 1.3;
-
-// A host context whose host does not need the completion's answer: it completes each post
-// with a one-way CommandComplete (no reply asked for), so an instruction is three messages.
-// Everything else is the reference host's context.
-class OneWayCompletionContext : public Dispatch {
-  public:
-    OneWayCompletionContext(QDBusConnection connection, std::shared_ptr<HostContext> inner)
-        : connection_(std::move(connection)), inner_(std::move(inner)) {}
-    void attach(const DispatchPtr& agent) {
-        if (auto* remote = dynamic_cast<bus::RemoteObject*>(agent.get())) {
-            agentService_ = remote->service();
-            agentPath_ = remote->path();
-        }
-    }
-
-  protected:
-    Variant invokeMember(std::string_view member, InvokeKind kind,
-                         std::span<Variant> args) override {
-        if (member != "CommandPost")
-            return inner_->invoke(member, kind, args);
-        const int32_t id = nextId_++;
-        QTimer::singleShot(0, [this, id] {
-            QDBusMessage complete =
-                QDBusMessage::createMethodCall(agentService_, agentPath_, bus::Interface, "Invoke");
-            complete << QStringLiteral("CommandComplete") << QVariant::fromValue(uchar(0))
-                     << QVariant::fromValue(
-                            QVariantList{QVariant::fromValue(QDBusVariant(QVariant(id)))});
-            connection_.send(complete);  // a method call sent this way asks for no reply
-        });
-        return Variant::i4(id);
-    }
-
-  private:
-    QDBusConnection connection_;
-    std::shared_ptr<HostContext> inner_;
-    QString agentService_;
-    QString agentPath_;
-    int32_t nextId_ = 1;
-};
+constexpr double Target = 0.8;
 
 // What the agent side reaches the host by: the host contexts, and a place to leave its agents
 // so that the host's completions reach them.
 class BenchHost : public Dispatch {
   public:
-    BenchHost(std::shared_ptr<HostModel> model, QDBusConnection connection)
-        : model_(std::move(model)),
-          context_(std::make_shared<HostContext>(model_)),
-          oneWay_(std::make_shared<OneWayCompletionContext>(std::move(connection), context_)) {}
+    explicit BenchHost(std::shared_ptr<HostModel> model)
+        : model_(std::move(model)), context_(std::make_shared<HostContext>(model_)) {}
 
   protected:
     Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant> args) override {
         if (member == "Context")
             return Variant(DispatchPtr(context_));
-        if (member == "OneWayContext")
-            return Variant(DispatchPtr(oneWay_));
         if (member == "Attach") {
             agent_ = requireObject(argAt(args, 0));
             model_->agent = agent_;
-            return Variant();
-        }
-        if (member == "AttachOneWay") {
-            oneWayAgent_ = requireObject(argAt(args, 0));
-            oneWay_->attach(oneWayAgent_);
             return Variant();
         }
         throw AutomationError::standard(err::MemberNotSupported, std::string(member));
@@ -125,9 +78,7 @@ class BenchHost : public Dispatch {
   private:
     std::shared_ptr<HostModel> model_;
     std::shared_ptr<HostContext> context_;
-    std::shared_ptr<OneWayCompletionContext> oneWay_;
     DispatchPtr agent_;
-    DispatchPtr oneWayAgent_;
 };
 
 // The baseline's two ends: the host answers each Post with a one-way Complete; the agent side
@@ -162,16 +113,30 @@ int agentSide(const QString& hostName, int rounds, int count) {
     connection.registerVirtualObject(RawPath, &raw);
     bridge.registerRemoteClass(BenchHostProgId, hostName);
 
+    // The same agent twice: over the direct connection the bridges open, and over a second
+    // connection whose bridge keeps to the daemon's route.
+    bus::BusBridge daemonBridge(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bench-daemon-only"), nullptr,
+        false);
+    auto start = [&](const DispatchPtr& host) {
+        // An agent without windows: Initialize keeps the context though it opens no dialog.
+        auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
+                                                         "FormConstructSphere", AgentWindows{});
+        agent->call("Initialize", host->get("Context"), "");
+        host->call("Attach", DispatchPtr(agent));
+        return agent;
+    };
     DispatchPtr host = createObject(BenchHostProgId);
-    // An agent without windows: Initialize keeps the context even though it opens no dialog.
-    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
-                                                     AgentWindows{});
-    agent->call("Initialize", host->get("Context"), "");
-    host->call("Attach", DispatchPtr(agent));
-    auto oneWayAgent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
-                                                           "FormConstructSphere", AgentWindows{});
-    oneWayAgent->call("Initialize", host->get("OneWayContext"), "");
-    host->call("AttachOneWay", DispatchPtr(oneWayAgent));
+    auto agent = start(host);
+    DispatchPtr daemonHost =
+        bus::RemoteObject(&daemonBridge, hostName, bus::classPath(BenchHostProgId), 0)
+            .call("CreateInstance")
+            .toObject();
+    auto daemonAgent = start(daemonHost);
+    if (!bridge.isDirectTo(hostName) || daemonBridge.isDirectTo(hostName)) {
+        std::fprintf(stderr, "the routes are not as they should be\n");
+        return 2;
+    }
 
     // Each function runs n of its exchanges and gives the time they took, in microseconds.
     auto rawPairs = [&](int n) {
@@ -226,38 +191,37 @@ int agentSide(const QString& hostName, int rounds, int count) {
     constexpr int Block = 50;
     rawPairs(Block);  // warm-up
     instructions(*agent, Block);
-    instructions(*oneWayAgent, Block);
-    std::printf("%6s %12s %12s %12s %15s %7s %8s %15s %7s\n", "round", "raw pair us", "raw call us",
-                "one call us", "instruction us", "ratio", "per msg", "one-way cc us", "ratio");
+    instructions(*daemonAgent, Block);
+    std::printf("%6s %12s %12s %12s %14s %7s %14s %7s\n", "round", "raw pair us", "raw call us",
+                "one call us", "direct us", "ratio", "daemon us", "ratio");
     std::vector<double> ratios;
-    std::vector<double> oneWayRatios;
+    std::vector<double> daemonRatios;
     for (int r = 1; r <= rounds; ++r) {
-        double base = 0, rawCall = 0, call = 0, ours = 0, oneWay = 0;
+        double base = 0, rawCall = 0, call = 0, ours = 0, daemon = 0;
         int done = 0;
         for (; done < count; done += Block) {
             base += rawPairs(Block);
             rawCall += rawCalls(Block);
             call += calls(Block);
             ours += instructions(*agent, Block);
-            oneWay += instructions(*oneWayAgent, Block);
+            daemon += instructions(*daemonAgent, Block);
         }
         base /= done;
         rawCall /= done;
         call /= done;
         ours /= done;
-        oneWay /= done;
+        daemon /= done;
         ratios.push_back(ours / base);
-        oneWayRatios.push_back(oneWay / base);
-        std::printf("%6d %12.1f %12.1f %12.1f %15.1f %7.2f %8.2f %15.1f %7.2f\n", r, base, rawCall,
-                    call, ours, ours / base, (ours / 4) / (base / 2), oneWay, oneWay / base);
+        daemonRatios.push_back(daemon / base);
+        std::printf("%6d %12.1f %12.1f %12.1f %14.1f %7.2f %14.1f %7.2f\n", r, base, rawCall, call,
+                    ours, ours / base, daemon, daemon / base);
     }
     const double m = bench::Median(ratios);
-    std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
+    std::printf("median ratio over the direct connection %.2f (target %.1f): %s\n", m, Target,
                 m <= Target ? "met" : "NOT met");
-    std::printf("with a one-way CommandComplete (three messages): median ratio %.2f\n",
-                bench::Median(oneWayRatios));
+    std::printf("median ratio over the daemon's route: %.2f\n", bench::Median(daemonRatios));
     agent->call("Terminate");
-    oneWayAgent->call("Terminate");
+    daemonAgent->call("Terminate");
     return m <= Target ? 0 : 1;
 }
 
@@ -274,9 +238,8 @@ int hostSide(const char* self, int rounds, int count) {
 
     HostConfig config;
     config.completion = {CompletionTiming::Deferred, 0};
-    auto model = std::make_shared<HostModel>(config);
-    ClassRegistry::instance().registerClass(BenchHostProgId, [model, connection]() -> DispatchPtr {
-        return std::make_shared<BenchHost>(model, connection);
+    ClassRegistry::instance().registerClass(BenchHostProgId, [config]() -> DispatchPtr {
+        return std::make_shared<BenchHost>(std::make_shared<HostModel>(config));
     });
     bridge.publishClass(BenchHostProgId);
 
@@ -300,8 +263,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
     std::printf(
-        "Instruction round trip over the bus against a raw one-way post and completion, "
-        "%d rounds of %d\n",
+        "Instruction round trip over the direct connection against a raw one-way post and "
+        "completion through the daemon, %d rounds of %d\n",
         rounds, count);
     return hostSide(argv[0], rounds, count);
 }

@@ -1,7 +1,8 @@
 // The cost of one instruction in process: the agent posts it to the reference host, the host
 // completes it from its event loop (a queued call) and the agent's wait wakes up. The baseline
-// is a bare nested event loop woken by a queued call. Target: within 3 times the baseline
-// (median of the rounds).
+// is a bare nested event loop woken by a queued call. Target: within 1.5 times the baseline
+// (median of the rounds). For the reader, the same instruction with a host that does nothing but
+// complete it (no record of the calls, no instruction run): what the agent and Dispatch cost.
 //
 //   InProcessWaitBench [rounds] [instructions per round]     (default 5, 5000)
 #include <QApplication>
@@ -26,7 +27,27 @@ using namespace quorbel;
 
 namespace {
 
-constexpr double Target = 3.0;
+constexpr double Target = 1.5;
+
+// A host context that only completes each post, from the event loop.
+class CompletingContext : public Dispatch {
+  public:
+    DispatchPtr agent;
+
+  protected:
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
+        if (member != "CommandPost")
+            return Variant();
+        const int32_t id = next_++;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this, id] { agent->call("CommandComplete", id); },
+            Qt::QueuedConnection);
+        return Variant(id);
+    }
+
+  private:
+    int32_t next_ = 1;
+};
 
 }  // namespace
 
@@ -46,6 +67,11 @@ int main(int argc, char** argv) {
                                                      AgentWindows{});
     agent->call("Initialize", DispatchPtr(context), "");
     model->agent = agent;
+    auto bareContext = std::make_shared<CompletingContext>();
+    auto bareAgent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
+                                                         "FormConstructSphere", AgentWindows{});
+    bareAgent->call("Initialize", DispatchPtr(bareContext), "");
+    bareContext->agent = bareAgent;
 
     auto bare = [&] {
         QElapsedTimer clock;
@@ -57,10 +83,10 @@ int main(int argc, char** argv) {
         }
         return clock.nsecsElapsed() / 1e3 / count;
     };
-    auto instruction = [&] {
+    auto instruction = [&](const DispatchPtr& through) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i) agent->call("InternalSendCommand", "CB INTERNAL");
+        for (int i = 0; i < count; ++i) through->call("InternalSendCommand", "CB INTERNAL");
         model->calls.clear();
         model->posted.clear();
         return clock.nsecsElapsed() / 1e3 / count;
@@ -71,18 +97,23 @@ int main(int argc, char** argv) {
         "%d rounds of %d\n",
         rounds, count);
     bare();
-    instruction();
-    std::printf("%6s %14s %16s %8s\n", "round", "bare loop us", "instruction us", "ratio");
+    instruction(agent);
+    instruction(bareAgent);
+    std::printf("%6s %14s %16s %8s %16s %8s\n", "round", "bare loop us", "instruction us", "ratio",
+                "bare host us", "ratio");
     std::vector<double> ratios;
     for (int r = 1; r <= rounds; ++r) {
         const double base = bare();
-        const double ours = instruction();
+        const double ours = instruction(agent);
+        const double bareHost = instruction(bareAgent);
         ratios.push_back(ours / base);
-        std::printf("%6d %14.2f %16.2f %8.2f\n", r, base, ours, ours / base);
+        std::printf("%6d %14.2f %16.2f %8.2f %16.2f %8.2f\n", r, base, ours, ours / base, bareHost,
+                    bareHost / base);
     }
     const double m = bench::Median(ratios);
     std::printf("median ratio %.2f (target %.1f): %s\n", m, Target,
                 m <= Target ? "met" : "NOT met");
     agent->call("Terminate");
+    bareAgent->call("Terminate");
     return m <= Target ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "automation/ClassRegistry.h"
 #include "bus/BusProtocol.h"
 #include "bus/ClassFactory.h"
+#include "bus/DirectRoute.h"
 #include "bus/RemoteObject.h"
 #include "bus/VariantMarshal.h"
 
@@ -22,7 +23,7 @@ class BridgeNode : public QDBusVirtualObject {
   public:
     explicit BridgeNode(BusBridge& bridge) : bridge_(bridge) {}
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        return bridge_.handleMessage(message);
+        return bridge_.handleMessage(message, message.service(), bridge_.connection_);
     }
     QString introspect(const QString&) const override {
         return QStringLiteral(
@@ -69,7 +70,7 @@ constexpr int NoTimeout = INT_MAX;  // libdbus: wait as long as it takes
 
 }  // namespace
 
-BusBridge::BusBridge(const QDBusConnection& connection, QObject* parent)
+BusBridge::BusBridge(const QDBusConnection& connection, QObject* parent, bool direct)
     : QObject(parent),
       connection_(connection),
       node_(std::make_unique<BridgeNode>(*this)),
@@ -77,9 +78,15 @@ BusBridge::BusBridge(const QDBusConnection& connection, QObject* parent)
     registerBusTypes();
     connection_.registerVirtualObject(RootPath, node_.get(), QDBusConnection::SubPath);
     connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &BusBridge::peerLeft);
+    if (direct && !DirectRoute::isDisabled()) {
+        direct_ = std::make_unique<DirectRoute>(*this);
+        // A direct connection closed by the other end: the peer is gone, as when it leaves the bus.
+        connect(direct_.get(), &DirectRoute::closed, this, &BusBridge::peerLeft);
+    }
 }
 
 BusBridge::~BusBridge() {
+    direct_.reset();
     connection_.unregisterObject(RootPath, QDBusConnection::UnregisterTree);
 }
 
@@ -116,7 +123,7 @@ BusObjectRef BusBridge::exportObject(const DispatchPtr& object, const QString& n
             QDBusMessage grant = QDBusMessage::createMethodCall(remote->service(), remote->path(),
                                                                 Interface, "Grant");
             grant << peer;
-            connection_.send(grant);
+            routeTo(remote->service(), false).send(grant);
         }
         return {remote->service(), QDBusObjectPath(remote->path())};
     }
@@ -177,8 +184,10 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
         throw peerGoneError(service);
     if (isUniqueBusName(service))
         watchPeer(service);
+    const QDBusConnection via = routeTo(service, true);
     if (gone_.contains(service))
         throw peerGoneError(service);
+    const bool direct = via.name() != connection_.name();
     PeerMapper mapper(*this, service);
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
     message << QString::fromUtf8(member.data(), qsizetype(member.size()))
@@ -197,27 +206,21 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
                 bridge.dropHolder(exported, service, 1);
         }
     } unpin{*this, mapper, service};
-    QDBusPendingCall pending = connection_.asyncCall(message, NoTimeout);
-    if (!pending.isFinished()) {
-        QDBusPendingCallWatcher watcher(pending);
-        QEventLoop loop;
-        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        connect(this, &BusBridge::peerVanished, &loop, [&](const QString& peer) {
-            if (peer == service)
-                loop.quit();
-        });
-        waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
-        loop.exec();
-        waitLoopLevels_.pop_back();
-    }
-    if (!pending.isFinished())
+    QDBusPendingCall pending = via.asyncCall(message, NoTimeout);
+    if (!awaitReply(pending, service))
         throw peerGoneError(service);
     const QDBusMessage reply = pending.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage)
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        // A direct connection that closed under the call: the peer is gone.
+        if (direct && !via.isConnected()) {
+            peerLeft(service);
+            throw peerGoneError(service);
+        }
         throw errorFromReply(reply);
+    }
     // The references in the reply are the answering peer's: its unique name, also when the
     // call went to a well-known name.
-    const QString sender = reply.service().isEmpty() ? service : reply.service();
+    const QString sender = direct || reply.service().isEmpty() ? service : reply.service();
     PeerMapper replyMapper(*this, sender);
     try {
         InvokeReply back = readReply(reply, replyMapper);
@@ -231,6 +234,35 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
             throw peerGoneError(service);
         throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
     }
+}
+
+bool BusBridge::awaitReply(QDBusPendingCall& pending, const QString& peer) {
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        connect(this, &BusBridge::peerVanished, &loop, [&](const QString& vanished) {
+            if (vanished == peer)
+                loop.quit();
+        });
+        waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
+        loop.exec();
+        waitLoopLevels_.pop_back();
+    }
+    return pending.isFinished();
+}
+
+QDBusConnection BusBridge::routeTo(const QString& service, bool mayOpen) {
+    if (!direct_ || !isUniqueBusName(service))
+        return connection_;
+    if (mayOpen && !gone_.contains(service))
+        direct_->open(service);
+    const QDBusConnection* direct = direct_->connectionTo(service);
+    return direct ? *direct : connection_;
+}
+
+bool BusBridge::isDirectTo(const QString& peer) const {
+    return direct_ && direct_->connectionTo(peer);
 }
 
 bool BusBridge::isAwaitingReply() const {
@@ -252,12 +284,13 @@ void BusBridge::release(const QString& service, const QString& path, uint count)
                 QDBusMessage::createMethodCall(service, path, Interface, "Release");
             message << count;
             message.setAutoStartService(false);
-            connection_.send(message);
+            routeTo(service, false).send(message);
         },
         Qt::QueuedConnection);
 }
 
-bool BusBridge::handleMessage(const QDBusMessage& message) {
+bool BusBridge::handleMessage(const QDBusMessage& message, const QString& caller,
+                              const QDBusConnection& via) {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
     // Introspection is QtDBus's (it lists our interface through BridgeNode::introspect).
@@ -265,6 +298,18 @@ bool BusBridge::handleMessage(const QDBusMessage& message) {
     if (interface == QLatin1String(IntrospectableInterface) ||
         (interface.isEmpty() && message.member() == QLatin1String("Introspect")))
         return false;
+    const Incoming in{message, caller, via};
+    if (interface == QLatin1String(DirectInterface)) {
+        // Asked over the bus only; a bridge without the direct route answers as an older one.
+        const bool open = direct_ && via.name() == connection_.name() &&
+                          message.member() == QLatin1String("Open") &&
+                          message.signature().isEmpty();
+        via.send(open ? direct_->answerOpen(message, caller)
+                      : message.createErrorReply(
+                            QDBusError::UnknownMethod,
+                            "No method " + message.member().left(300) + " in " + DirectInterface));
+        return true;
+    }
     const QString path = message.path();
     DispatchPtr target;
     bool isClass = false;
@@ -275,45 +320,45 @@ bool BusBridge::handleMessage(const QDBusMessage& message) {
         target = o->second.object;
     }
     if (!target) {
-        connection_.send(
-            message.createErrorReply(QDBusError::UnknownObject, "No object at " + path));
+        via.send(message.createErrorReply(QDBusError::UnknownObject, "No object at " + path));
         return true;
     }
-    if (!mayCall(message, isClass)) {
-        connection_.send(message.createErrorReply(
-            QDBusError::AccessDenied, message.service() + " may not call the object " + path));
+    if (!mayCall(in, isClass)) {
+        via.send(message.createErrorReply(QDBusError::AccessDenied,
+                                          caller + " may not call the object " + path));
         return true;
     }
     if (interface == QLatin1String(PropertiesInterface)) {
-        handleProperties(message);
+        handleProperties(in);
         return true;
     }
     const QString member = message.member();
     const QString signature = message.signature();
     const bool ours = interface.isEmpty() || interface == QLatin1String(Interface);
     if (ours && member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
-        handleInvoke(message, target, isClass);
+        handleInvoke(in, target, isClass);
     else if (ours && member == QLatin1String("Release") && signature == QLatin1String("u"))
-        handleRelease(message);
+        handleRelease(in);
     else if (ours && member == QLatin1String("Grant") && signature == QLatin1String("s"))
-        handleGrant(message);
+        handleGrant(in);
     else
-        connection_.send(message.createErrorReply(
+        via.send(message.createErrorReply(
             QDBusError::UnknownMethod,
             QString("No method %1(%2) in %3")
                 .arg(member, signature, interface.isEmpty() ? QString(Interface) : interface)));
     return true;
 }
 
-void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass) {
+void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool isClass) {
+    const QDBusMessage& message = in.message;
     // Each call that waits on a peer serves the next one inside its wait, on the same stack.
     if (callsInFlight_ >= limits::MaxNestedCalls) {
-        connection_.send(message.createErrorReply(
+        in.via.send(message.createErrorReply(
             QDBusError::LimitsExceeded,
             QString("more than %1 calls running inside one another").arg(limits::MaxNestedCalls)));
         return;
     }
-    const QString caller = message.service();
+    const QString& caller = in.caller;
     ++callsInFlight_;
     QDBusMessage reply;
     try {
@@ -337,22 +382,24 @@ void BusBridge::handleInvoke(const QDBusMessage& message, const DispatchPtr& obj
         reply = errorReply(message, AutomationError(err::InvalidCall, "Quorbel", e.what()));
     }
     if (message.isReplyRequired())
-        connection_.send(reply);
+        in.via.send(reply);
     --callsInFlight_;
     emit activityChanged();
 }
 
-void BusBridge::handleRelease(const QDBusMessage& message) {
-    dropHolder(message.path(), message.service(), message.arguments()[0].toUInt());
+void BusBridge::handleRelease(const Incoming& in) {
+    const QDBusMessage& message = in.message;
+    dropHolder(message.path(), in.caller, message.arguments()[0].toUInt());
     if (message.isReplyRequired())
-        connection_.send(message.createReply());
+        in.via.send(message.createReply());
     emit activityChanged();
 }
 
 // Only a live unique name other than ours may be granted an object: a holder that is no peer
 // (the bus, our own name, a peer already gone) would never give it back, and the server would
 // never end.
-void BusBridge::handleGrant(const QDBusMessage& message) {
+void BusBridge::handleGrant(const Incoming& in) {
+    const QDBusMessage& message = in.message;
     auto found = objects_.find(message.path());
     const QString peer = message.arguments()[0].toString();
     const bool granted =
@@ -361,15 +408,16 @@ void BusBridge::handleGrant(const QDBusMessage& message) {
         ++found->second.holders[peer];
     if (!message.isReplyRequired())
         return;
-    connection_.send(
-        granted ? message.createReply()
-                : message.createErrorReply(QDBusError::InvalidArgs,
-                                           "\"" + peer.left(300) + "\" is no peer on the bus"));
+    in.via.send(granted
+                    ? message.createReply()
+                    : message.createErrorReply(QDBusError::InvalidArgs,
+                                               "\"" + peer.left(300) + "\" is no peer on the bus"));
 }
 
 // The interface QtDBus names in every object's introspection: the bridge's objects have no
 // D-Bus properties (automation properties go through Invoke).
-void BusBridge::handleProperties(const QDBusMessage& message) {
+void BusBridge::handleProperties(const Incoming& in) {
+    const QDBusMessage& message = in.message;
     const QString member = message.member();
     const QString signature = message.signature();
     QDBusMessage reply;
@@ -385,14 +433,14 @@ void BusBridge::handleProperties(const QDBusMessage& message) {
             QDBusError::UnknownMethod,
             QString("No method %1(%2) in %3").arg(member, signature, PropertiesInterface));
     if (message.isReplyRequired())
-        connection_.send(reply);
+        in.via.send(reply);
 }
 
-bool BusBridge::mayCall(const QDBusMessage& message, bool isClass) {
+bool BusBridge::mayCall(const Incoming& in, bool isClass) {
     if (isClass)
-        return isSameUser(message.service());
-    auto found = objects_.find(message.path());
-    return found != objects_.end() && found->second.holders.count(message.service()) != 0;
+        return isSameUser(in.caller);
+    auto found = objects_.find(in.message.path());
+    return found != objects_.end() && found->second.holders.count(in.caller) != 0;
 }
 
 bool BusBridge::isSameUser(const QString& peer) {
@@ -436,6 +484,8 @@ void BusBridge::peerLeft(const QString& peer) {
         return;
     gone_.insert(peer);
     watcher_.removeWatchedService(peer);
+    if (direct_)
+        direct_->forget(peer);
     // Objects are dropped only after the table is consistent again: their destructors may
     // call out and re-enter the bridge.
     std::vector<DispatchPtr> created;

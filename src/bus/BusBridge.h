@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QSet>
@@ -18,6 +19,7 @@
 namespace quorbel::bus {
 
 class BridgeNode;
+class DirectRoute;
 class RemoteObject;
 
 // The bridge between Dispatch and one bus connection. It publishes local objects (those handed
@@ -35,10 +37,16 @@ class RemoteObject;
 // Outgoing calls are sent asynchronously and awaited in a local event loop, so that the peer's
 // calls back into this process and the operator's input are served meanwhile; a peer that
 // leaves ends the wait at once with error 462.
+//
+// Route: the bus introduces two bridges; from the first call on, they talk over a direct
+// connection of their own (DirectRoute) when both offer one, as the same peers as on the bus.
 class BusBridge : public QObject {
     Q_OBJECT
   public:
-    explicit BusBridge(const QDBusConnection& connection, QObject* parent = nullptr);
+    // direct: whether this bridge offers and asks for direct connections (unless
+    // QUORBEL_BUS_DIRECT=0 switches them off for the process).
+    explicit BusBridge(const QDBusConnection& connection, QObject* parent = nullptr,
+                       bool direct = true);
     ~BusBridge() override;
 
     const QDBusConnection& connection() const { return connection_; }
@@ -72,6 +80,8 @@ class BusBridge : public QObject {
     // call would still be running.
     bool isAwaitingReply() const;
     bool isPeerGone(const QString& peer) const { return gone_.contains(peer); }
+    // Whether calls to peer go over a direct connection.
+    bool isDirectTo(const QString& peer) const;
 
     // Called when a peer has left the bus, with the objects it had created through a class
     // factory and held until then (already released from the table).
@@ -89,18 +99,31 @@ class BusBridge : public QObject {
 
   private:
     friend class BridgeNode;
+    friend class DirectRoute;
     struct Exported {
         DispatchPtr object;
         std::map<QString, int64_t> holders;  // peer -> references it holds
         QString creator;                     // the peer whose CreateInstance made it
     };
 
-    bool handleMessage(const QDBusMessage& message);
-    void handleInvoke(const QDBusMessage& message, const DispatchPtr& object, bool isClass);
-    void handleRelease(const QDBusMessage& message);
-    void handleGrant(const QDBusMessage& message);
-    void handleProperties(const QDBusMessage& message);
-    bool mayCall(const QDBusMessage& message, bool isClass);
+    // A message from caller (a unique bus name), answered on via (the bus or a direct connection).
+    struct Incoming {
+        const QDBusMessage& message;
+        const QString& caller;
+        const QDBusConnection& via;
+    };
+    bool handleMessage(const QDBusMessage& message, const QString& caller,
+                       const QDBusConnection& via);
+    void handleInvoke(const Incoming& in, const DispatchPtr& object, bool isClass);
+    void handleRelease(const Incoming& in);
+    void handleGrant(const Incoming& in);
+    void handleProperties(const Incoming& in);
+    bool mayCall(const Incoming& in, bool isClass);
+    // The connection calls to service take: a direct one when it is open (asking for one on the
+    // first call), otherwise the bus.
+    QDBusConnection routeTo(const QString& service, bool mayOpen);
+    // Waits in a local event loop until the call is answered; false when peer left meanwhile.
+    bool awaitReply(QDBusPendingCall& pending, const QString& peer);
     bool isSameUser(const QString& peer);
     // Whether peer (a unique name) is service or owns it.
     bool isOwner(const QString& peer, const QString& service);
@@ -112,6 +135,7 @@ class BusBridge : public QObject {
 
     QDBusConnection connection_;
     std::unique_ptr<BridgeNode> node_;
+    std::unique_ptr<DirectRoute> direct_;
     QDBusServiceWatcher watcher_;
     std::map<QString, Exported> objects_;       // path -> object
     std::map<const Dispatch*, QString> paths_;  // object -> path

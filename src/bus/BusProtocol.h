@@ -8,6 +8,9 @@ namespace quorbel::bus {
 // The one interface every bridged object speaks: Invoke(s member, y kind, av args) -> (v result,
 // av args), Release(u count) and Grant(s peer).
 inline constexpr const char* Interface = "org.quorbel.Dispatch";
+// The direct route's interface, on RootPath: Open() -> (s address, s token) over the bus, then
+// Hello(s token) as the first call on the direct connection.
+inline constexpr const char* DirectInterface = "org.quorbel.Direct";
 // An automation error crossing the bus: the message is the description, followed by the number
 // (int32) and the source (string).
 inline constexpr const char* ErrorName = "org.quorbel.Dispatch.Error";

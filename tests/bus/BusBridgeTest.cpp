@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
@@ -278,6 +279,33 @@ TEST_F(BusBridgeTest, aPeerThatLeavesReleasesItsObjectsAndItsObjectsFailAtOnce) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return serverBridge->exportedObjects() == 0; }));
     ASSERT_EQ(createdByLeaver.size(), 1u);
     EXPECT_EQ(createdByLeaver[0], DispatchPtr(served.lock()));
+    try {
+        served.lock()->kept->call("Echo", 1);
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), PeerGone);
+    }
+}
+
+// The two bridges talk over a direct connection once introduced; that connection closing is the
+// peer leaving, though its name is still on the bus: what it held is released, what it had
+// created ends, and calls on its objects fail at once.
+TEST_F(BusBridgeTest, aDirectConnectionThatClosesCountsAsThePeerLeaving) {
+    DispatchPtr echo = createEcho();
+    echo->call("Keep", DispatchPtr(std::make_shared<test::EchoObject>()));
+    const QString host = hostBridge->uniqueName();
+    ASSERT_TRUE(hostBridge->isDirectTo(serverBridge->uniqueName()));
+    ASSERT_TRUE(serverBridge->isDirectTo(host));
+    std::vector<DispatchPtr> createdByLeaver;
+    serverBridge->onPeerVanished = [&](const QString&, const std::vector<DispatchPtr>& created) {
+        createdByLeaver = created;
+    };
+    hostBridge.reset();  // its bus connection stays
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverBridge->exportedObjects() == 0; }));
+    EXPECT_TRUE(serverBridge->isPeerGone(host));
+    ASSERT_EQ(createdByLeaver.size(), 1u);
+    EXPECT_EQ(createdByLeaver[0], DispatchPtr(served.lock()));
+    EXPECT_TRUE(bus.connect("quorbel-test-probe").interface()->isServiceRegistered(host).value());
     try {
         served.lock()->kept->call("Echo", 1);
         FAIL() << "no error";

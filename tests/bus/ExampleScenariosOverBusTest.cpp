@@ -84,14 +84,23 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 class ExampleOverBus : public ::testing::TestWithParam<std::string> {};
+class ExampleOverDaemonOnly : public ::testing::TestWithParam<std::string> {};
 class ExampleWithSlowHostCalls : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
 // The transcript, the operator's actions and dialogs included, is the one of a run in one
-// process.
+// process: over the direct connection host and server open once the bus has introduced them.
 TEST_P(ExampleOverBus, givesTheSameTranscriptAsInProcess) {
     expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus");
+}
+
+// The same with the direct route switched off in both processes: every call goes through the
+// bus daemon.
+TEST_P(ExampleOverDaemonOnly, givesTheSameTranscriptAsInProcess) {
+    QProcessEnvironment daemonOnly;
+    daemonOnly.insert("QUORBEL_BUS_DIRECT", "0");
+    expectSameTranscriptOverBus(QString::fromStdString(GetParam()), "bus-daemon", daemonOnly);
 }
 
 // The same with a host slow to answer, as on a loaded machine: every call the host serves takes
@@ -105,6 +114,8 @@ TEST_P(ExampleWithSlowHostCalls, givesTheSameTranscriptAsInProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverBus, ::testing::ValuesIn(exampleNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleOverDaemonOnly, ::testing::ValuesIn(exampleNames()),
+                         testName);
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleWithSlowHostCalls, ::testing::ValuesIn(exampleNames()),
                          testName);
 

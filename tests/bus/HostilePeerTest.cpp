@@ -5,6 +5,8 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <optional>
 
@@ -15,6 +17,7 @@
 #include "agent/AgentClasses.h"
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
+#include "bus/RemoteObject.h"
 #include "bus/VariantMarshal.h"
 
 using namespace quorbel;
@@ -260,4 +263,75 @@ TEST_F(HostilePeerTest, callsNestedBeyondTheLimitAreRefused) {
         EXPECT_EQ(call.reply().errorName().toStdString(),
                   "org.freedesktop.DBus.Error.LimitsExceeded");
     EXPECT_EQ(bus.ownerPid(ServerBusName), server);
+}
+
+namespace {
+// A call on a direct connection, its answer awaited with the event loop turning.
+QDBusMessage callOn(const QDBusConnection& connection, const QString& path,
+                    const QString& interface, const QString& member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(QString(), path, interface, member);
+    m.setArguments(args);
+    QDBusPendingCall pending = connection.asyncCall(m, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 12000));
+    return pending.reply();
+}
+}  // namespace
+
+// The direct route keeps the rules: the server's socket is the user's alone; a connection is
+// nobody until it presents the token the bus gave its peer, and then it is that peer, with that
+// peer's rights and no more; a token serves once.
+TEST_F(HostilePeerTest, aDirectConnectionIsThePeerItsTokenWasGivenToAndNoMore) {
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    const QString hostsAgent = dynamic_cast<RemoteObject*>(host.agent().get())->path();
+    HostilePeer peer(bus);
+    const auto [serverName, agent] = peer.createAgent();
+    const QDBusMessage offer = peer.send(serverName, RootPath, DirectInterface, "Open", {});
+    ASSERT_EQ(offer.type(), QDBusMessage::ReplyMessage) << offer.errorMessage().toStdString();
+    const QString address = offer.arguments()[0].toString();
+    const QString token = offer.arguments()[1].toString();
+    const QString socket = address.mid(int(qstrlen("unix:path="))).section(',', 0, 0);
+    ASSERT_TRUE(socket.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quorbel-"))
+        << address.toStdString();
+    const auto othersMayReach = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(socket) & othersMayReach, 0);
+    EXPECT_EQ(QFile::permissions(QFileInfo(socket).path()) & othersMayReach, 0);
+
+    const QString denied = "org.freedesktop.DBus.Error.AccessDenied";
+    {
+        QDBusConnection stranger = QDBusConnection::connectToPeer(address, "quorbel-test-d1");
+        ASSERT_TRUE(stranger.isConnected());
+        EXPECT_EQ(callOn(stranger, agent, Interface, "Invoke", invokeArgs("Name", 1, {}))
+                      .errorName()
+                      .toStdString(),
+                  denied.toStdString())
+            << "a call before the greeting";
+        EXPECT_EQ(callOn(stranger, RootPath, DirectInterface, "Hello", {QString("00ff")})
+                      .errorName()
+                      .toStdString(),
+                  denied.toStdString())
+            << "a token never given";
+    }
+    QDBusConnection::disconnectFromPeer("quorbel-test-d1");
+    {
+        QDBusConnection direct = QDBusConnection::connectToPeer(address, "quorbel-test-d2");
+        EXPECT_EQ(callOn(direct, RootPath, DirectInterface, "Hello", {token}).type(),
+                  QDBusMessage::ReplyMessage);
+        EXPECT_EQ(callOn(direct, agent, Interface, "Invoke", invokeArgs("Name", 1, {})).type(),
+                  QDBusMessage::ReplyMessage)
+            << "its own agent";
+        EXPECT_EQ(callOn(direct, hostsAgent, Interface, "Invoke", invokeArgs("Name", 1, {}))
+                      .errorName()
+                      .toStdString(),
+                  denied.toStdString())
+            << "the host's agent";
+        QDBusConnection again = QDBusConnection::connectToPeer(address, "quorbel-test-d3");
+        EXPECT_EQ(
+            callOn(again, RootPath, DirectInterface, "Hello", {token}).errorName().toStdString(),
+            denied.toStdString())
+            << "a spent token";
+    }
+    QDBusConnection::disconnectFromPeer("quorbel-test-d2");
+    QDBusConnection::disconnectFromPeer("quorbel-test-d3");
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
 }

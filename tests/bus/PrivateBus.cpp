@@ -1,6 +1,7 @@
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <cstdlib>
 
@@ -35,6 +36,12 @@ QString config(const QString& socketDir, const QString& serviceDir) {
 }  // namespace
 
 PrivateBus::PrivateBus(const QProcessEnvironment& extra, const QString& serviceDir) {
+    // A runtime folder of the bus's own (the user's alone, as the direct route requires), for
+    // this process and every program on the bus.
+    runtimeDir_ = dir_.filePath("run");
+    QDir().mkpath(runtimeDir_);
+    QFile::setPermissions(runtimeDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir_));
     const QString configFile = dir_.filePath("bus.conf");
     QFile file(configFile);
     if (!file.open(QIODevice::WriteOnly))
@@ -44,6 +51,7 @@ PrivateBus::PrivateBus(const QProcessEnvironment& extra, const QString& serviceD
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtimeDir_);
     env.insert(extra);
     daemon_.setProcessEnvironment(env);
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -73,6 +81,7 @@ QProcessEnvironment PrivateBus::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtimeDir_);
     return env;
 }
 

@@ -23,13 +23,15 @@ class PrivateBus {
     const QString& address() const { return address_; }
     // A new connection of this process to the bus, under a connection name of its own.
     QDBusConnection connect(const QString& name);
-    // The environment for a program that is to use this bus as its session bus.
+    // The environment for a program that is to use this bus as its session bus (and the bus's
+    // runtime folder, which this process uses too).
     QProcessEnvironment environment() const;
     // The process id of the owner of a bus name, 0 when the name has no owner.
     qint64 ownerPid(const QString& name);
 
   private:
     QTemporaryDir dir_;
+    QString runtimeDir_;
     QProcess daemon_;
     QString address_;
     QStringList connections_;

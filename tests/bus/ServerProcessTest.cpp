@@ -81,6 +81,71 @@ TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks
     EXPECT_FALSE(host.agent()->get("Context").hasObject());
 }
 
+namespace {
+// The Invoke calls that pass the bus daemon, as dbus-monitor sees them.
+class DaemonWatch {
+  public:
+    explicit DaemonWatch(test::PrivateBus& bus) {
+        monitor_.start("dbus-monitor", {"--address", bus.address(),
+                                        "type='method_call',interface='org.quorbel.Dispatch'"});
+        monitor_.waitForStarted();
+        QTest::qWait(300);  // the monitor has registered its match
+    }
+    ~DaemonWatch() {
+        monitor_.kill();
+        monitor_.waitForFinished();
+    }
+    int invokes() {
+        seen_ += monitor_.readAllStandardOutput();
+        return int(seen_.count("member=Invoke"));
+    }
+
+  private:
+    QProcess monitor_;
+    QByteArray seen_;
+};
+}  // namespace
+
+// Once the bus has introduced them (the creation, and the host's first call), host and server
+// talk over a direct connection of their own, in both directions: the daemon sees none of the
+// calls of an agent's start and instructions. Switched off, the daemon carries them all.
+TEST_F(ServerProcessTest, afterTheIntroductionNoCallPassesTheDaemon) {
+    DaemonWatch watch(bus);
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    const int introduction = watch.invokes();
+    const QString server = dynamic_cast<bus::RemoteObject*>(host.agent().get())->service();
+    EXPECT_TRUE(busHost.bridge().isDirectTo(server));
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+    host.callAgent("Terminate");
+    QTest::qWait(300);
+    EXPECT_EQ(introduction, 1) << "only the creation passes the daemon";
+    EXPECT_EQ(watch.invokes(), introduction);
+    EXPECT_FALSE(model->callsTo("Agent", "CommandComplete").empty());
+}
+
+TEST(ServerDaemonOnlyTest, withTheDirectRouteSwitchedOffTheDaemonCarriesEveryCall) {
+    qputenv("QUORBEL_BUS_DIRECT", "0");
+    test::AgentTestEnvironment environment;
+    QProcessEnvironment daemonOnly;
+    daemonOnly.insert("QUORBEL_BUS_DIRECT", "0");
+    test::PrivateBus bus(daemonOnly);
+    QDBusConnection connection = bus.connect("quorbel-test-host");
+    auto model = std::make_shared<HostModel>();
+    ReferenceHost host{model};
+    bus::BusHost busHost{connection, referenceHostProgIds(model->config), agentProgIds()};
+    DaemonWatch watch(bus);
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    const int started = watch.invokes();
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+    QTest::qWait(300);
+    qunsetenv("QUORBEL_BUS_DIRECT");
+    EXPECT_GT(started, 3);
+    EXPECT_GE(watch.invokes(), started + 3) << "the post, the completion and the send";
+    EXPECT_FALSE(busHost.bridge().isDirectTo(
+        dynamic_cast<bus::RemoteObject*>(host.agent().get())->service()));
+    host.callAgent("Terminate");
+}
+
 TEST_F(ServerProcessTest, theServerEndsWhenItsLastAgentIsReleased) {
     ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
     DispatchPtr second = createObject("Quorbel.PointAgent");
