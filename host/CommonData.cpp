@@ -20,28 +20,20 @@ bool sameValue(const Variant& a, const Variant& b) {
 }  // namespace
 
 const MemberTable<CommonData>& CommonData::table() {
-    using K = InvokeKind;
-    static const MemberTable<CommonData> t{
-        {"Initialize", K::Method, [](CommonData& c, auto a) { return c.initialize(a); }},
-        {"S0", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().s0); }},
-        {"S4", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().s4); }},
-        {"S6A", K::PropertyGet, [](CommonData& c, auto a) { return c.sixA(a); }},
-        {"s", K::PropertyGet, [](CommonData& c, auto a) { return Variant(c.reportCell(a)); }},
-        {"s", K::PropertyPut,
-         [](CommonData& c, auto a) {
-             double value = refArg(a, 2).toDouble();
-             c.reportCell(a) = value;
-             c.data().reportChanged();
-             return Variant();
-         }},
-        {"s1", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().config.s1); }},
-        {"s3", K::PropertyGet, [](CommonData& c, auto) { return Variant::i2(c.data().config.s3); }},
-        {"LimitTolerancing", K::PropertyGet,
-         [](CommonData& c, auto) { return Variant::vbool(c.data().config.limitTolerancing); }},
-        {"MMCTolerancing", K::PropertyGet,
-         [](CommonData& c, auto) { return Variant::vbool(c.data().config.mmcTolerancing); }},
-        {"DataAddress", K::PropertyGet,
-         [](CommonData& c, auto) { return Variant::i4(c.data().config.dataAddress); }},
+    using C = CommonData;
+    using M = MemberTable<C>;
+    static const M t{
+        M::method("Initialize", &C::initialize),
+        M::getter("S0", &C::s0),
+        M::getter("S4", &C::s4),
+        M::getter("S6A", &C::sixA),
+        M::getter("s", &C::reportValue),
+        M::putter("s", &C::setReportValue),
+        M::getter("s1", &C::s1),
+        M::getter("s3", &C::s3),
+        M::getter("LimitTolerancing", &C::limitTolerancing),
+        M::getter("MMCTolerancing", &C::mmcTolerancing),
+        M::getter("DataAddress", &C::dataAddress),
     };
     return t;
 }
@@ -55,11 +47,11 @@ Variant CommonData::invokeMember(std::string_view member, InvokeKind kind,
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 
-Variant CommonData::initialize(std::span<Variant> args) {
+bool CommonData::initialize(const Variant& process, const Variant& handle) {
     const HostConfig& cfg = model_->config;
-    open_ = cfg.commonDataOpens && sameValue(refArg(args, 0), cfg.commonDataProcess) &&
-            sameValue(refArg(args, 1), cfg.commonDataHandle);
-    return Variant::vbool(open_);
+    open_ = cfg.commonDataOpens && sameValue(process, cfg.commonDataProcess) &&
+            sameValue(handle, cfg.commonDataHandle);
+    return open_;
 }
 
 HostModel& CommonData::data() const {
@@ -68,24 +60,27 @@ HostModel& CommonData::data() const {
     return *model_;
 }
 
-Variant CommonData::sixA(std::span<Variant> args) const {
+int16_t CommonData::sixA(int16_t index) const {
     const HostModel& m = data();
-    switch (refArg(args, 0).toInt16()) {
+    switch (index) {
         case 0:
-            return Variant::i2(m.lastSequenceNumber);
+            return m.lastSequenceNumber;
         case 1:
-            return Variant::i2(m.config.linearDecimals);
+            return m.config.linearDecimals;
         case 2:
-            return Variant::i2(m.config.angularDecimals);
+            return m.config.angularDecimals;
         default:
             throw AutomationError::standard(err::SubscriptOutOfRange, ProgId);
     }
 }
 
-double& CommonData::reportCell(std::span<Variant> args) const {
+void CommonData::setReportValue(int16_t row, int16_t column, double value) {
+    reportCell(row, column) = value;
+    data().reportChanged();
+}
+
+double& CommonData::reportCell(int16_t row, int16_t column) const {
     HostModel& m = data();
-    int row = refArg(args, 0).toInt16();
-    int column = refArg(args, 1).toInt16();
     if (!ReportTable::contains(row, column))
         throw AutomationError::standard(err::SubscriptOutOfRange, ProgId);
     return m.report.at(row, column);

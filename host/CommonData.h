@@ -25,11 +25,20 @@ class CommonData : public Dispatch {
   private:
     static const MemberTable<CommonData>& table();
 
-    Variant initialize(std::span<Variant> args);
+    bool initialize(const Variant& process, const Variant& handle);
     // The model for a data read; raises when the instance was never opened.
     HostModel& data() const;
-    Variant sixA(std::span<Variant> args) const;
-    double& reportCell(std::span<Variant> args) const;
+    int16_t s0() const { return data().s0; }
+    int16_t s4() const { return data().s4; }
+    int16_t sixA(int16_t index) const;
+    double reportValue(int16_t row, int16_t column) const { return reportCell(row, column); }
+    void setReportValue(int16_t row, int16_t column, double value);
+    double& reportCell(int16_t row, int16_t column) const;
+    int16_t s1() const { return data().config.s1; }
+    int16_t s3() const { return data().config.s3; }
+    bool limitTolerancing() const { return data().config.limitTolerancing; }
+    bool mmcTolerancing() const { return data().config.mmcTolerancing; }
+    int32_t dataAddress() const { return data().config.dataAddress; }
 
     std::shared_ptr<HostModel> model_;
     bool open_ = false;

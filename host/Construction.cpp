@@ -17,13 +17,23 @@ struct Entry {
     ConstructionKind kind;
 };
 
-// Codes: 1 point, 2 plane, 3 line, 4 circle, 7 sphere, 10 cylinder, 13 cone, 16 ellipse,
-// 20 width (the first code of each group).
+// The type code of what each construction builds (the first code of its group).
 const Entry Constructions[] = {
-    {"BS", {7, true, 4}}, {"BI", {10, true, 5}}, {"BD", {16, true, 5}}, {"BK", {13, true, 6}},
-    {"B3", {3, true, 2}}, {"BP", {2, true, 3}},  {"BC", {4, true, 3}},  {"PT", {1}},
-    {"FI", {1}},          {"PL", {3}},           {"NL", {3}},           {"NP", {2}},
-    {"PP", {2}},          {"KK", {4}},           {"WB", {20}},
+    {"BS", {ftype::SphereInner, true, 4}},
+    {"BI", {ftype::CylinderInner, true, 5}},
+    {"BD", {ftype::EllipseInner, true, 5}},
+    {"BK", {ftype::ConeInner, true, 6}},
+    {"B3", {ftype::Line, true, 2}},
+    {"BP", {ftype::Plane, true, 3}},
+    {"BC", {ftype::CircleInner, true, 3}},
+    {"PT", {ftype::Point}},
+    {"FI", {ftype::Point}},
+    {"PL", {ftype::Line}},
+    {"NL", {ftype::Line}},
+    {"NP", {ftype::Plane}},
+    {"PP", {ftype::Plane}},
+    {"KK", {ftype::CircleInner}},
+    {"WB", {ftype::Width}},
 };
 
 bool isRound(int16_t type) {
@@ -47,19 +57,19 @@ GeometryResult fitThrough(int16_t type, const std::vector<Feature>& inputs) {
     PointSet points;
     for (const Feature& f : inputs) points.push_back(toEigen(f.geometry.position));
     switch (type) {
-        case 3:
+        case ftype::Line:
             return fitLine(points);
-        case 2:
+        case ftype::Plane:
             return fitPlane(points);
-        case 4:
+        case ftype::CircleInner:
             return fitCircle(points);
-        case 7:
+        case ftype::SphereInner:
             return fitSphere(points);
-        case 10:
+        case ftype::CylinderInner:
             return fitCylinder(points);
-        case 13:
+        case ftype::ConeInner:
             return fitCone(points);
-        case 16:
+        case ftype::EllipseInner:
             return fitEllipse(points);
         default:
             return GeometryResult::refusal("No fit builds this feature type.");

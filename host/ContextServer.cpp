@@ -6,9 +6,9 @@
 namespace quorbel {
 
 const MemberTable<ContextServer>& ContextServer::table() {
-    static const MemberTable<ContextServer> t{
-        {"GetContext", InvokeKind::Method,
-         [](ContextServer& s, auto a) { return s.getContext(a); }},
+    using M = MemberTable<ContextServer>;
+    static const M t{
+        M::method("GetContext", &ContextServer::getContext),
     };
     return t;
 }
@@ -18,8 +18,8 @@ Variant ContextServer::invokeMember(std::string_view member, InvokeKind kind,
     return invokeRecorded(model_, ProgId, table(), *this, member, kind, args);
 }
 
-Variant ContextServer::getContext(std::span<Variant> args) {
-    std::string name = foldMemberName(refArg(args, 0).toString());
+Variant ContextServer::getContext(const std::string& contextName) {
+    std::string name = foldMemberName(contextName);
     bool exists = (name == foldMemberName(OnlineContext) && model_->config.onlineContext) ||
                   (name == foldMemberName(OfflineContext) && model_->config.offlineContext);
     if (!exists)

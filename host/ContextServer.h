@@ -23,7 +23,7 @@ class ContextServer : public Dispatch {
 
   private:
     static const MemberTable<ContextServer>& table();
-    Variant getContext(std::span<Variant> args);
+    Variant getContext(const std::string& contextName);
 
     std::shared_ptr<HostModel> model_;
 };

@@ -22,6 +22,26 @@ class FeatureLibrary : public Dispatch {
   private:
     static const MemberTable<FeatureLibrary>& table();
     const FeatureLibraryValues& values() const { return model_->featureLibrary; }
+    // Fills the three by-reference arguments x, y and z.
+    static void fill(const Vector3& v, Variant& x, Variant& y, Variant& z);
+
+    bool initialize() const { return values().ready; }
+    bool autoMode() const { return values().autoMode; }
+    bool teachMode() const { return values().teachMode; }
+    bool typeIsStepCylinder() const { return values().typeIsStepCylinder; }
+    void getFirstPosition(Variant& x, Variant& y, Variant& z) const {
+        fill(values().firstPosition, x, y, z);
+    }
+    void getThirdPosition(Variant& x, Variant& y, Variant& z) const {
+        fill(values().thirdPosition, x, y, z);
+    }
+    void getDirectionVector(Variant& x, Variant& y, Variant& z) const {
+        fill(values().direction, x, y, z);
+    }
+    double diameter() const { return values().diameter; }
+    double diameter2() const { return values().diameter2; }
+    double offset() const { return values().offset; }
+    const std::string& activePlane() const { return values().activePlane; }
 
     std::shared_ptr<HostModel> model_;
 };

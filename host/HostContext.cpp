@@ -21,30 +21,22 @@ std::vector<int16_t> typeList(const Variant& v) {
 }  // namespace
 
 const MemberTable<HostContext>& HostContext::table() {
-    using K = InvokeKind;
-    static const MemberTable<HostContext> t{
-        {"Language", K::PropertyGet,
-         [](HostContext& h, auto) { return h.model_->config.language; }},
-        {"SessionProperty", K::PropertyGet,
-         [](HostContext& h, auto a) { return h.sessionProperty(a); }},
-        {"CommandPost", K::Method, [](HostContext& h, auto a) { return h.commandPost(a); }},
-        {"AgentComplete", K::Method, [](HostContext& h, auto a) { return h.agentComplete(a); }},
-        {"FeatureQuery", K::Method, [](HostContext& h, auto a) { return h.featureQuery(a); }},
-        {"FeatureGetLast", K::Method, [](HostContext& h, auto a) { return h.featureGetLast(a); }},
-        {"CommonDataProcess", K::PropertyGet,
-         [](HostContext& h, auto) { return h.model_->config.commonDataProcess; }},
-        {"CommonDataHandle", K::PropertyGet,
-         [](HostContext& h, auto) { return h.model_->config.commonDataHandle; }},
-        {"InstructionAccumulator", K::PropertyPut,
-         [](HostContext& h, auto a) { return h.setInstructionAccumulator(a); }},
-        {"InstructionAccumulator", K::PropertyGet,
-         [](HostContext& h, auto) { return h.instructionAccumulator(); }},
-        {"HostMlbVersion", K::PropertyGet,
-         [](HostContext& h, auto) { return Variant(h.model_->config.hostMlbVersion); }},
-        {"ProgramInformationFile", K::PropertyGet,
-         [](HostContext& h, auto) { return Variant(h.model_->config.programInformationFile); }},
-        {"UserKey", K::PropertyGet,
-         [](HostContext& h, auto) { return Variant(h.model_->config.userKey); }},
+    using H = HostContext;
+    using M = MemberTable<H>;
+    static const M t{
+        M::getter("Language", &H::language),
+        M::getter("SessionProperty", &H::sessionProperty),
+        M::method("CommandPost", &H::commandPost),
+        M::method("AgentComplete", &H::agentComplete),
+        M::method("FeatureQuery", &H::featureQuery),
+        M::method("FeatureGetLast", &H::featureGetLast),
+        M::getter("CommonDataProcess", &H::commonDataProcess),
+        M::getter("CommonDataHandle", &H::commonDataHandle),
+        M::putter("InstructionAccumulator", &H::setInstructionAccumulator),
+        M::getter("InstructionAccumulator", &H::instructionAccumulator),
+        M::getter("HostMlbVersion", &H::hostMlbVersion),
+        M::getter("ProgramInformationFile", &H::programInformationFile),
+        M::getter("UserKey", &H::userKey),
     };
     return t;
 }
@@ -54,8 +46,8 @@ Variant HostContext::invokeMember(std::string_view member, InvokeKind kind,
     return invokeRecorded(model_, ObjectName, table(), *this, member, kind, args);
 }
 
-Variant HostContext::sessionProperty(std::span<Variant> args) {
-    std::string name = foldMemberName(refArg(args, 0).toString());
+Variant HostContext::sessionProperty(const std::string& property) const {
+    std::string name = foldMemberName(property);
     for (const auto& [key, value] : model_->config.sessionProperties)
         if (foldMemberName(key) == name)
             return value;
@@ -64,12 +56,9 @@ Variant HostContext::sessionProperty(std::span<Variant> args) {
 
 // Executes the instruction at once; the agent hears of its completion as configured, and any
 // host calls configured for this instruction are queued before a deferred completion.
-Variant HostContext::commandPost(std::span<Variant> args) {
+int32_t HostContext::commandPost(const std::string& text, bool ack, bool errorCheck) {
     HostModel& m = *model_;
     int index = postIndex();
-    std::string text = refArg(args, 0).toString();
-    bool ack = refArg(args, 1).toBool();
-    bool errorCheck = refArg(args, 2).toBool();
     int32_t id = m.nextCommandId++;
 
     int16_t status = InstructionExecutor(m).run(text, index);
@@ -85,7 +74,7 @@ Variant HostContext::commandPost(std::span<Variant> args) {
         else if (c.timing == CompletionTiming::Deferred)
             callAgentLater(model_, "CommandComplete", {Variant::i4(id)}, c.delayMs);
     }
-    return Variant::i4(id);
+    return id;
 }
 
 // The position of the CommandPost being served: the ordinal of its record, which is the newest
@@ -98,7 +87,7 @@ int HostContext::postIndex() const {
     return 0;
 }
 
-Variant HostContext::agentComplete(std::span<Variant> args) {
+void HostContext::agentComplete() {
     switch (model_->config.agentComplete) {
         case AgentCompleteAnswer::QueuedTerminate:
             callAgentLater(model_, "Terminate", {});
@@ -109,31 +98,28 @@ Variant HostContext::agentComplete(std::span<Variant> args) {
         case AgentCompleteAnswer::None:
             break;
     }
-    return {};
 }
 
-Variant HostContext::featureQuery(std::span<Variant> args) {
+int16_t HostContext::featureQuery(const Variant& types, Variant& table) {
     std::vector<std::pair<std::string, int16_t>> rows;
-    for (const Feature* f : model_->featuresOfTypes(typeList(refArg(args, 0))))
+    for (const Feature* f : model_->featuresOfTypes(typeList(types)))
         rows.emplace_back(f->name, f->type);
-    refArg(args, 1) = VariantArray::featureTable(rows);
-    return Variant::i2(static_cast<int16_t>(rows.size()));
+    table = VariantArray::featureTable(rows);
+    return static_cast<int16_t>(rows.size());
 }
 
-Variant HostContext::featureGetLast(std::span<Variant> args) {
-    std::vector<const Feature*> found = model_->featuresOfTypes(typeList(refArg(args, 0)));
-    Variant& out = refArg(args, 1);
+bool HostContext::featureGetLast(const Variant& types, Variant& feature) {
+    std::vector<const Feature*> found = model_->featuresOfTypes(typeList(types));
     if (found.empty())
-        return Variant::vbool(false);
-    out = VariantArray::fromList({found.front()->name, Variant::i2(found.front()->type)});
-    return Variant::vbool(true);
+        return false;
+    feature = VariantArray::fromList({found.front()->name, Variant::i2(found.front()->type)});
+    return true;
 }
 
-Variant HostContext::setInstructionAccumulator(std::span<Variant> args) {
-    if (args.empty())
+void HostContext::setInstructionAccumulator(const Variant& accumulator) {
+    if (accumulator.isMissing())
         throw AutomationError::standard(err::ArgumentNotOptional, ObjectName);
-    model_->accumulators.push_back(args.back().toArray()->toList());
-    return {};
+    model_->accumulators.push_back(accumulator.toArray()->toList());
 }
 
 Variant HostContext::instructionAccumulator() const {

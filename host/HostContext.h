@@ -25,14 +25,22 @@ class HostContext : public Dispatch {
   private:
     static const MemberTable<HostContext>& table();
 
-    Variant sessionProperty(std::span<Variant> args);
-    Variant commandPost(std::span<Variant> args);
+    const Variant& language() const { return model_->config.language; }
+    Variant sessionProperty(const std::string& property) const;
+    int32_t commandPost(const std::string& text, bool ack, bool errorCheck);
     int postIndex() const;
-    Variant agentComplete(std::span<Variant> args);
-    Variant featureQuery(std::span<Variant> args);
-    Variant featureGetLast(std::span<Variant> args);
-    Variant setInstructionAccumulator(std::span<Variant> args);
+    void agentComplete();
+    int16_t featureQuery(const Variant& types, Variant& table);
+    bool featureGetLast(const Variant& types, Variant& feature);
+    const Variant& commonDataProcess() const { return model_->config.commonDataProcess; }
+    const Variant& commonDataHandle() const { return model_->config.commonDataHandle; }
+    void setInstructionAccumulator(const Variant& accumulator);
     Variant instructionAccumulator() const;
+    const std::string& hostMlbVersion() const { return model_->config.hostMlbVersion; }
+    const std::string& programInformationFile() const {
+        return model_->config.programInformationFile;
+    }
+    const std::string& userKey() const { return model_->config.userKey; }
 
     std::shared_ptr<HostModel> model_;
 };

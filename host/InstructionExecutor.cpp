@@ -8,6 +8,7 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "geometry/GalleryConstruction.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -215,10 +216,11 @@ int16_t InstructionExecutor::buildCircleOn(std::string_view args) {
     std::vector<Feature> inputs;
     if (!collect(names, inputs))
         return hoststatus::UnknownFeature;
-    if (how == "I" && inputs.front().type != 2)
+    if (how == "I" && inputs.front().type != ftype::Plane)
         return refuse(hoststatus::Impossible, inputs.front().name + " is no plane.");
-    return construct(4, circleOn(how, value, how == "I" ? &inputs.front() : nullptr, inputs.back(),
-                                 workingPlaneNormal()));
+    return construct(ftype::CircleInner,
+                     circleOn(how, value, how == "I" ? &inputs.front() : nullptr, inputs.back(),
+                              workingPlaneNormal()));
 }
 
 int16_t InstructionExecutor::storeFeature(std::string_view args) {

@@ -1,16 +1,24 @@
 #include "MeasuringAgent.h"
 
 #include "RecordedDispatch.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
 namespace {
 
 const MeasuredKind Kinds[] = {
-    {"Point", 1, "PNT"},  {"Circle", 4, "CIR"},        {"Ellipse", 16, "ELL"},
-    {"Sphere", 7, "SPH"}, {"Line", 3, "LIN"},          {"Cylinder", 10, "CYL"},
-    {"Cone", 13, "CON"},  {"StepCylinder", 12, "STC"}, {"Width", 20, "WID"},
-    {"Plane", 2, "PLN"},  {"OffsetPlane", 2, "PLN"},
+    {"Point", ftype::Point, "PNT"},
+    {"Circle", ftype::CircleInner, "CIR"},
+    {"Ellipse", ftype::EllipseInner, "ELL"},
+    {"Sphere", ftype::SphereInner, "SPH"},
+    {"Line", ftype::Line, "LIN"},
+    {"Cylinder", ftype::CylinderInner, "CYL"},
+    {"Cone", ftype::ConeInner, "CON"},
+    {"StepCylinder", ftype::CylinderOuter, "STC"},
+    {"Width", ftype::Width, "WID"},
+    {"Plane", ftype::Plane, "PLN"},
+    {"OffsetPlane", ftype::Plane, "PLN"},
 };
 
 // PNT1, PNT2, ...: the first number no feature uses yet.
@@ -32,10 +40,10 @@ const MeasuredKind* measuredKind(std::string_view word) {
 }
 
 const MemberTable<MeasuringAgent>& MeasuringAgent::table() {
-    static const MemberTable<MeasuringAgent> t{
-        {"Name", InvokeKind::PropertyGet,
-         [](MeasuringAgent& m, auto) { return Variant(m.progId_); }},
-        {"Measure", InvokeKind::Method, [](MeasuringAgent& m, auto a) { return m.measure(a); }},
+    using M = MemberTable<MeasuringAgent>;
+    static const M t{
+        M::getter("Name", &MeasuringAgent::name),
+        M::method("Measure", &MeasuringAgent::measure),
     };
     return t;
 }
@@ -45,31 +53,31 @@ Variant MeasuringAgent::invokeMember(std::string_view member, InvokeKind kind,
     return invokeRecorded(model_, progId_, table(), *this, member, kind, args);
 }
 
-Variant MeasuringAgent::measure(std::span<Variant> args) {
-    const MeasuredKind* kind = measuredKind(refArg(args, 0).toString());
+bool MeasuringAgent::measure(const std::string& kindWord) {
+    const MeasuredKind* kind = measuredKind(kindWord);
     if (!kind)
-        return Variant::vbool(false);
+        return false;
     const bool planned = model_->measurementsUsed < model_->config.measurements.size();
     PlannedMeasurement plan = model_->takeMeasurement();
     if (!planned && model_->part) {
         // The host probes its part; a kind the part has no element for is not measured.
         std::optional<Geometry> measured = model_->part->measure(kind->type);
         if (!measured)
-            return Variant::vbool(false);
+            return false;
         plan.geometry = *measured;
         plan.type = model_->part->codeFor(kind->type, *measured);
     }
     if (!plan.succeeds)
-        return Variant::vbool(false);
+        return false;
     if (!plan.name.empty() && model_->findFeature(plan.name))
-        return Variant::vbool(false);  // feature names stay unique
+        return false;  // feature names stay unique
     Feature f;
     f.name = plan.name.empty() ? freeName(*model_, kind->namePrefix) : plan.name;
     f.type = plan.type >= 0 ? plan.type : kind->type;
     f.geometry = plan.geometry;
     model_->s4 = f.type;
     model_->addFeature(std::move(f));
-    return Variant::vbool(true);
+    return true;
 }
 
 }  // namespace quorbel

@@ -24,7 +24,8 @@ class MeasuringAgent : public Dispatch {
 
   private:
     static const MemberTable<MeasuringAgent>& table();
-    Variant measure(std::span<Variant> args);
+    const std::string& name() const { return progId_; }
+    bool measure(const std::string& kindWord);
 
     std::shared_ptr<HostModel> model_;
     std::string progId_;

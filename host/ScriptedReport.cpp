@@ -11,31 +11,25 @@ namespace quorbel {
 Variant ScriptedReport::invokeMember(std::string_view member, InvokeKind kind,
                                      std::span<Variant> args) {
     using R = ScriptedReport;
-    using K = InvokeKind;
-    using Args = std::span<Variant>;
-    static const MemberTable<R> table{
-        {"Invoke", K::Method, [](R& r, Args a) { return r.Invoke(a); }},
-        {"Terminate", K::Method,
-         [](R& r, Args) {
-             r.terminated_ = true;
-             if (r.openLoop_)
-                 r.openLoop_->quit();
-             return Variant();
-         }},
-        {"Enabled", K::PropertyPut,
-         [](R& r, Args a) {
-             r.enabled_ = argAt(a, 0).toBool();
-             return Variant();
-         }},
-        {"Enabled", K::PropertyGet, [](R& r, Args) { return Variant(r.enabled_); }},
-        {"SetFocus", K::Method, [](R&, Args) { return Variant(); }},
+    using M = MemberTable<R>;
+    static const M table{
+        M::method("Invoke", &R::Invoke),      M::method("Terminate", &R::Terminate),
+        M::putter("Enabled", &R::setEnabled), M::getter("Enabled", &R::enabled),
+        M::method("SetFocus", &R::SetFocus),
     };
     return table.invoke(*this, member, kind, args);
 }
 
-Variant ScriptedReport::Invoke(std::span<Variant> args) {
+void ScriptedReport::Terminate() {
+    terminated_ = true;
+    if (openLoop_)
+        openLoop_->quit();
+}
+
+int16_t ScriptedReport::Invoke(int16_t mode, const Variant&, Variant& featureName, bool, bool,
+                               const Variant&, const Variant&, Variant* commands) {
     ++invocations_;
-    lastMode_ = argAt(args, 0).toInt16();
+    lastMode_ = mode;
     if (outcome_.whileOpen) {
         // Stay open for one turn of the event loop so the host's call arrives meanwhile.
         QEventLoop loop;
@@ -48,13 +42,15 @@ Variant ScriptedReport::Invoke(std::span<Variant> args) {
         openLoop_ = nullptr;
     }
     if (terminated_)
-        return Variant::i2(2);
-    refArg(args, 2) = outcome_.name;
+        return 2;
+    featureName = outcome_.name;
     if (!outcome_.noInstructionList) {
+        if (!commands)
+            throw AutomationError::standard(err::ArgumentNotOptional);
         std::vector<Variant> list(outcome_.instructions.begin(), outcome_.instructions.end());
-        refArg(args, 7) = Variant(VariantArray::fromList(std::move(list)));
+        *commands = Variant(VariantArray::fromList(std::move(list)));
     }
-    return Variant::i2(outcome_.result);
+    return outcome_.result;
 }
 
 }  // namespace quorbel

@@ -35,7 +35,13 @@ class ScriptedReport : public Dispatch {
     int16_t lastMode() const { return lastMode_; }
 
   private:
-    Variant Invoke(std::span<Variant> args);
+    // The report dialog's Invoke: mode, owner, feature name (out), touch, large, saved rows and
+    // columns, report instructions (out).
+    int16_t Invoke(int16_t mode, const Variant& owner, Variant& featureName, bool touch, bool large,
+                   const Variant& rows, const Variant& columns, Variant* commands);
+    void Terminate();
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void SetFocus() {}
 
     ReportOutcome outcome_;
     int invocations_ = 0;

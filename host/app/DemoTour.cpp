@@ -29,6 +29,7 @@
 #include "SamplePart.h"
 #include "forms/Controls.h"
 #include "forms/OperatorInput.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -276,7 +277,7 @@ class Tour {
                           {"basicRadius", CircleRadius},
                           {"truth", describe(truth)}};
         const Feature& f = m.features.front();
-        if (f.type != 4) {
+        if (f.type != ftype::CircleInner) {
             failures_ << "CircleAgent built no circle";
             constructions_.append(entry);
             return;

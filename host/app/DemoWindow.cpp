@@ -25,6 +25,7 @@
 #include "SamplePartSolid.h"
 #include "automation/AutomationError.h"
 #include "select/FeatureIcons.h"
+#include "select/FeatureTypeCodes.h"
 #include "select/modFeatureTypes.h"
 #include "services/modStringRes.h"
 
@@ -84,13 +85,14 @@ QString number(double v, int decimals = 4) {
 // The size that matters for the feature's kind: diameter, cone angle, width or axes.
 QString sizeText(const Feature& f) {
     const Geometry& g = f.geometry;
-    if (f.type >= 13 && f.type <= 15)
+    using namespace ftype;
+    if (isCone(f.type))
         return number(g.coneAngle, 3) + "\u00b0";
-    if (f.type >= 16 && f.type <= 18)
+    if (isEllipse(f.type))
         return "\u2300 " + number(g.diameter) + " \u00d7 " + number(g.diameter2);
-    if (f.type >= 20 && f.type <= 22)
+    if (isWidth(f.type))
         return "W " + number(g.width);
-    if (f.type >= 4 && f.type <= 12)
+    if (isCircle(f.type) || isSphere(f.type) || isCylinder(f.type))
         return "\u2300 " + number(g.diameter);
     return {};
 }
@@ -299,14 +301,14 @@ void DemoWindow::showFeatures() {
     features_->clear();
     for (const Feature& f : model_->features) {
         const Geometry& g = f.geometry;
-        const bool hasDirection = f.type != 1;
+        const bool hasDirection = f.type != ftype::Point;
         auto* item = new QTreeWidgetItem(
             features_, {QString::fromStdString(f.name), typeName(f.type), number(g.position[0]),
                         number(g.position[1]), number(g.position[2]), sizeText(f),
                         hasDirection ? number(g.direction[0]) : QString(),
                         hasDirection ? number(g.direction[1]) : QString(),
                         hasDirection ? number(g.direction[2]) : QString(),
-                        f.type != 1 ? number(g.formError) : QString()});
+                        f.type != ftype::Point ? number(g.formError) : QString()});
         item->setIcon(0, FeatureIcon(ListImageKey(f.type)));
         for (int c = 2; c < features_->columnCount(); ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

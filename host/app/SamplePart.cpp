@@ -7,6 +7,7 @@
 #include "Construction.h"
 #include "geometry/EigenVector.h"
 #include "geometry/GalleryConstruction.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -14,8 +15,11 @@ namespace {
 
 using Eigen::Vector3d;
 constexpr double Pi = std::numbers::pi;
-constexpr int16_t Point = 1, Plane = 2, Line = 3, Circle = 4, Sphere = 7, Cylinder = 10, Cone = 13,
-                  Ellipse = 16, Width = 20;
+// The sample's feature codes: the first code of each group.
+constexpr int16_t Point = ftype::Point, Plane = ftype::Plane, Line = ftype::Line,
+                  Circle = ftype::CircleInner, Sphere = ftype::SphereInner,
+                  Cylinder = ftype::CylinderInner, Cone = ftype::ConeInner,
+                  Ellipse = ftype::EllipseInner, Width = ftype::Width;
 
 Geometry shape(Vector3 position, Vector3 direction, double diameter = 0, double diameter2 = 0,
                double coneAngle = 0) {
@@ -96,9 +100,11 @@ const RoundElement RoundElements[] = {
 };
 constexpr double OnAxis = 1.0;  // mm
 
-// The first code of a round group (circle 4, sphere 7, cylinder 10, cone 13, ellipse 16), or 0.
+// The first code of a round group (circle, sphere, cylinder, cone, ellipse), or 0.
 int16_t roundGroup(int16_t type) {
-    return type >= 4 && type <= 18 ? int16_t(4 + (type - 4) / 3 * 3) : int16_t(0);
+    constexpr int16_t first = ftype::CircleInner;
+    return type >= first && type <= ftype::EllipseOuter ? int16_t(first + (type - first) / 3 * 3)
+                                                        : int16_t(0);
 }
 
 bool sameKind(int16_t a, int16_t b) {

@@ -137,6 +137,14 @@ int main(int argc, char** argv) {
                      qPrintable(parser.positionalArguments().first()));
         return scenarioexit::BadScenario;
     }
+    // The tour drives the construction dialogs in this process; over the bus they live in
+    // quorbel-server, where it cannot reach them.
+    if (parser.isSet(tour) && parser.isSet(overBus)) {
+        std::fprintf(stderr,
+                     "quorbel-host: --tour cannot run with --bus: the tour drives the dialogs in "
+                     "this process, and over the bus they open in quorbel-server\n");
+        return scenarioexit::BadScenario;
+    }
     if (!missingDisplay.empty()) {
         std::fprintf(stderr, "quorbel-host: %s (--tour and --scenario run without one)\n",
                      missingDisplay.c_str());

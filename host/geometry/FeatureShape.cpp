@@ -3,11 +3,12 @@
 namespace quorbel {
 
 Shape shapeOf(int16_t type) {
-    if (type == 1 || isCircle(type) || isSphere(type) || isEllipse(type))
+    using namespace ftype;
+    if (type == Point || isCircle(type) || isSphere(type) || isEllipse(type))
         return Shape::PointLike;
-    if (type == 2)
+    if (type == Plane)
         return Shape::Plane;
-    if (type == 3 || isCylinder(type) || isCone(type) || (type >= 20 && type <= 28))
+    if (type == Line || isCylinder(type) || isCone(type) || isWidth(type) || isSlot(type))
         return Shape::LineLike;
     return Shape::Other;
 }

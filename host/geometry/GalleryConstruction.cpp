@@ -177,7 +177,7 @@ GeometryResult intersection(const Feature& a, const Feature& b, std::string_view
         return refuse("\"" + std::string(axisText) + "\" is no signed axis (+X, -Y, ...).");
     if (isCircle(a.type) && isCircle(b.type))
         return circlesMeet(a, b, *axis);
-    const bool lineB = b.type == 3 || shapeOf(b.type) == Shape::LineLike;
+    const bool lineB = b.type == ftype::Line || shapeOf(b.type) == Shape::LineLike;
     if ((isCircle(a.type) || isCylinder(a.type)) && lineB)
         return roundMeetsLine(a, b, *axis);
     return refuse("No intersection point can be constructed from " + both(a, b) + ".");

@@ -125,12 +125,18 @@ auto bindGet(Fn fn) {
     };
 }
 
-// A property put passes the value last, after any index arguments.
-template <typename T, typename C, typename P>
-auto bindPut(void (C::*fn)(P)) {
+// A property put passes the value last, after any index arguments: the last parameter takes
+// the last argument, the ones before it the index arguments in order.
+template <typename T, typename C, typename... P, size_t... I>
+void callPut(T& self, void (C::*fn)(P...), std::span<Variant> args, std::index_sequence<I...>) {
+    const size_t last = args.empty() ? 0 : args.size() - 1;
+    (self.*fn)(Arg<P>::from(args, I + 1 == sizeof...(P) ? last : I)...);
+}
+
+template <typename T, typename C, typename... P>
+auto bindPut(void (C::*fn)(P...)) {
     return [fn](T& self, std::span<Variant> args) {
-        const size_t last = args.empty() ? 0 : args.size() - 1;
-        (self.*fn)(Arg<P>::from(args, last));
+        callPut<T>(self, fn, args, std::index_sequence_for<P...>{});
         return Variant();
     };
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "automation/VariantArray.h"
+#include "construct/GallerySlotKinds.h"
 #include "forms/FitCaption.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
@@ -18,9 +19,6 @@ constexpr int32_t IdDefaultChoice = 117027;  // the last N points
 constexpr int32_t IdTooFewFeatures = 117066;
 constexpr int32_t IdChosenFeatures = 117068;
 constexpr double MethodFontPoints = 13.5;
-
-// Slot kind 1: the features that yield a point (points, circles, spheres, ellipses).
-const std::vector<int16_t> PointLikeTypes{1, 4, 5, 6, 7, 8, 9, 16, 17, 18};
 
 std::shared_ptr<VariantArray> emptyFeatureTable() {
     return VariantArray::create({{0, 1}, {0, -1}});
@@ -76,8 +74,9 @@ void FormConstructBestFit::SetUpFeatureSlots() {
     UpdateOkButton();
 }
 
+// The point-like slot kind: the features that yield a point (points, circles, spheres, ellipses).
 void FormConstructBestFit::SetPointTypes() {
-    SetAllowedTypes(PointLikeTypes);
+    SetAllowedTypes(FindSlotKind(slotkind::PointLike)->allowedTypes);
 }
 
 void FormConstructBestFit::ChooseNewestFeatures() {

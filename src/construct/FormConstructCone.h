@@ -1,6 +1,7 @@
 #pragma once
 
 #include "construct/FormConstructBestFit.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -9,8 +10,8 @@ class FormConstructCone : public FormConstructBestFit {
     Q_OBJECT
 
   public:
-    static constexpr BestFitKind Kind{
-        "FormConstructCone", 6, "BK INTERNAL", 117030, 117032, 7001, 13};
+    static constexpr BestFitKind Kind{"FormConstructCone", 6, "BK INTERNAL", 117030, 117032, 7001,
+                                      ftype::ConeInner};
     FormConstructCone() : FormConstructBestFit(Kind) {}
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "construct/FormConstructBestFit.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -10,7 +11,7 @@ class FormConstructCylinder : public FormConstructBestFit {
 
   public:
     static constexpr BestFitKind Kind{
-        "FormConstructCylinder", 5, "BI INTERNAL,PLNE", 117033, 117035, 7002, 10};
+        "FormConstructCylinder", 5, "BI INTERNAL,PLNE", 117033, 117035, 7002, ftype::CylinderInner};
     FormConstructCylinder() : FormConstructBestFit(Kind) {}
 };
 

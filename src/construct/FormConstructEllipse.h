@@ -1,6 +1,7 @@
 #pragma once
 
 #include "construct/FormConstructBestFit.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -10,7 +11,7 @@ class FormConstructEllipse : public FormConstructBestFit {
 
   public:
     static constexpr BestFitKind Kind{
-        "FormConstructEllipse", 5, "BD INTERNAL", 117036, 117038, 7003, 16};
+        "FormConstructEllipse", 5, "BD INTERNAL", 117036, 117038, 7003, ftype::EllipseInner};
     FormConstructEllipse() : FormConstructBestFit(Kind) {}
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "construct/FormConstructBestFit.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -9,8 +10,8 @@ class FormConstructSphere : public FormConstructBestFit {
     Q_OBJECT
 
   public:
-    static constexpr BestFitKind Kind{
-        "FormConstructSphere", 4, "BS INTERNAL", 117059, 117061, 7007, 7};
+    static constexpr BestFitKind Kind{"FormConstructSphere", 4, "BS INTERNAL", 117059, 117061, 7007,
+                                      ftype::SphereInner};
     FormConstructSphere() : FormConstructBestFit(Kind) {}
 };
 

@@ -1,25 +1,40 @@
 #include "construct/GallerySlotKinds.h"
 
+#include "select/FeatureTypeCodes.h"
+
 namespace quorbel {
 
 namespace {
-const std::vector<int16_t> PointLikeTypes{1, 4, 5, 6, 7, 8, 9, 16, 17, 18};
-const std::vector<int16_t> LineLikeTypes{3,  10, 11, 12, 13, 14, 15, 20,
-                                         21, 22, 23, 24, 25, 26, 27, 28};
+
+// The codes of the groups that begin with the given codes, in code order.
+std::vector<int16_t> groups(std::initializer_list<int16_t> firsts) {
+    std::vector<int16_t> codes;
+    for (int16_t first : firsts)
+        for (int16_t code = first; code < first + 3; ++code) codes.push_back(code);
+    return codes;
+}
+
+std::vector<int16_t> with(std::vector<int16_t> head, const std::vector<int16_t>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
 
 const std::vector<SlotKind>& slotKinds() {
     using namespace slotkind;
+    using namespace ftype;
     static const std::vector<SlotKind> kinds{
-        {PointLike, PointLikeTypes, {1, 2, 3, 4}},
-        {Plane, {2}, {10, 11}},
-        {LineLike, LineLikeTypes, {5, 6, 7, 8, 9}},
-        {CircularArc, {4, 5, 6}, {2}},
-        {Sphere, {7, 8, 9}, {4}},
+        {PointLike, with({Point}, groups({CircleInner, SphereInner, EllipseInner})), {1, 2, 3, 4}},
+        {slotkind::Plane, {ftype::Plane}, {10, 11}},
+        {LineLike,
+         with({Line}, groups({CylinderInner, ConeInner, Width, RoundSlot, RectangularSlot})),
+         {5, 6, 7, 8, 9}},
+        {CircularArc, groups({CircleInner}), {2}},
+        {slotkind::Sphere, groups({SphereInner}), {4}},
         // No cone button: the slot takes no cone, so a measured cone would leave the newest
         // circle or cylinder to be taken in its place.
-        {CircleOrCylinder, {4, 5, 6, 10, 11, 12}, {2, 6}},
-        {Cone, {13, 14, 15}, {7}},
-        {LineOrWidth, {3, 20, 21, 22, 23, 24, 25, 26, 27, 28}, {5, 9}},
+        {CircleOrCylinder, groups({CircleInner, CylinderInner}), {2, 6}},
+        {slotkind::Cone, groups({ConeInner}), {7}},
+        {LineOrWidth, with({Line}, groups({Width, RoundSlot, RectangularSlot})), {5, 9}},
         {TypedValue, {}, {}},
     };
     return kinds;

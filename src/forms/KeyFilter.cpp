@@ -68,74 +68,68 @@ bool dialogTakesKey(const QObject* watched, const QKeyEvent* event) {
     }
 }
 
-class KeyPressFilter : public QObject {
+// Hands a control's key presses to a handler, except the keys the dialog takes and the
+// replacement characters being typed.
+class KeyFilter : public QObject {
   public:
-    KeyPressFilter(QWidget* control, KeyPressHandler handler)
-        : QObject(control), handler_(std::move(handler)) {}
+    using OnKey = std::function<bool(QObject* watched, const QKeyEvent& event)>;
+    KeyFilter(QWidget* control, OnKey onKey) : QObject(control), onKey_(std::move(onKey)) {
+        control->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || replayingKey)
             return false;
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (dialogTakesKey(watched, keyEvent))
-            return false;
-        const int original = keyAsciiOf(keyEvent);
-        if (original < 0)
-            return false;
-        int16_t keyAscii = static_cast<int16_t>(original);
-        handler_(keyAscii);
-        const int result = static_cast<uint16_t>(keyAscii);
-        if (result == original)
-            return false;
-        if (result != 0)
-            replay(watched, keyEvent, result);
-        return true;
+        const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+        return !dialogTakesKey(watched, &keyEvent) && onKey_(watched, keyEvent);
     }
 
   private:
-    // Types the handler's replacement character into the control instead of the original key.
-    void replay(QObject* target, const QKeyEvent* original, int code) {
-        const QChar ch(static_cast<char16_t>(code));
-        const int key = code == 8    ? Qt::Key_Backspace
-                        : code == 13 ? Qt::Key_Return
-                                     : static_cast<int>(ch.toUpper().unicode());
-        QKeyEvent replacement(QEvent::KeyPress, key, original->modifiers(), QString(ch));
-        replayingKey = true;
-        QCoreApplication::sendEvent(target, &replacement);
-        replayingKey = false;
-    }
-
-    KeyPressHandler handler_;
+    OnKey onKey_;
 };
 
-class KeyDownFilter : public QObject {
-  public:
-    KeyDownFilter(QWidget* control, KeyDownHandler handler)
-        : QObject(control), handler_(std::move(handler)) {}
+// Types the handler's replacement character into the control instead of the original key.
+void replay(QObject* target, const QKeyEvent& original, int code) {
+    const QChar ch(static_cast<char16_t>(code));
+    const int key = code == 8    ? Qt::Key_Backspace
+                    : code == 13 ? Qt::Key_Return
+                                 : static_cast<int>(ch.toUpper().unicode());
+    QKeyEvent replacement(QEvent::KeyPress, key, original.modifiers(), QString(ch));
+    replayingKey = true;
+    QCoreApplication::sendEvent(target, &replacement);
+    replayingKey = false;
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || replayingKey)
-            return false;
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (dialogTakesKey(watched, keyEvent))
-            return false;
-        int keyCode = keyEvent->key();
-        handler_(keyCode, keyEvent->modifiers());
-        return keyCode == 0;
-    }
-
-  private:
-    KeyDownHandler handler_;
-};
+// A key press as a KeyPress handler sees it; true when the original key is swallowed.
+bool pressKey(const KeyPressHandler& handler, QObject* watched, const QKeyEvent& event) {
+    const int original = keyAsciiOf(&event);
+    if (original < 0)
+        return false;
+    int16_t keyAscii = static_cast<int16_t>(original);
+    handler(keyAscii);
+    const int result = static_cast<uint16_t>(keyAscii);
+    if (result == original)
+        return false;
+    if (result != 0)
+        replay(watched, event, result);
+    return true;
+}
 
 }  // namespace
 
 void OnKeyPress(QWidget* control, KeyPressHandler handler) {
-    control->installEventFilter(new KeyPressFilter(control, std::move(handler)));
+    new KeyFilter(control,
+                  [handler = std::move(handler)](QObject* watched, const QKeyEvent& event) {
+                      return pressKey(handler, watched, event);
+                  });
 }
 
 void OnKeyDown(QWidget* control, KeyDownHandler handler) {
-    control->installEventFilter(new KeyDownFilter(control, std::move(handler)));
+    new KeyFilter(control, [handler = std::move(handler)](QObject*, const QKeyEvent& event) {
+        int keyCode = event.key();
+        handler(keyCode, event.modifiers());
+        return keyCode == 0;
+    });
 }
 
 }  // namespace quorbel

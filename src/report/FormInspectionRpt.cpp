@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabBar>
 #include <charconv>
 
@@ -29,6 +28,8 @@
 #include "report/modRptResults.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/IgnoringErrors.h"
+#include "services/Log.h"
 #include "services/RegEntry.h"
 #include "services/modHelp.h"
 #include "services/modStringRes.h"
@@ -355,11 +356,7 @@ void FormInspectionRpt::SetFocus() {
 
 void FormInspectionRpt::Terminate() {
     result_ = ResultCancel;
-    try {
-        Unload();
-    } catch (const std::exception&) {
-        // Terminate ignores errors.
-    }
+    IgnoringErrors([&] { Unload(); });
 }
 
 // ---- Invoke ---------------------------------------------------------------------------------
@@ -430,28 +427,31 @@ int16_t FormInspectionRpt::Invoke(int16_t iMode, DispatchPtr objNewAgent, Varian
         // The host has already run the construction: the operator learns why it is abandoned.
         result_ = ResultCancel;
         ShowHourglass(false);
-        try {
+        IgnoringErrors([&] {
             ShowMessage(GetResStringFormatted(failure.messageId, {Variant(failure.detail)}),
                         mb::OKOnly, GetResString(ids::MessageTitle));
-        } catch (...) {
-        }
-    } catch (...) {
+        });
+    } catch (const ReportClosed&) {
+        result_ = ResultCancel;
+        qCDebug(lcQuorbel) << "report abandoned: the host ended the agent";
+    } catch (const std::exception& e) {
         // Any other failure (a lost host) ends the report as abandoned.
         result_ = ResultCancel;
+        qCDebug(lcQuorbel) << "report abandoned:" << e.what();
+    } catch (...) {
+        result_ = ResultCancel;
+        qCDebug(lcQuorbel) << "report abandoned: an error without description";
     }
     ShowHourglass(false);
     int16_t result = result_;
-    try {
-        Unload();
-    } catch (const std::exception&) {
-    }
+    IgnoringErrors([&] { Unload(); });
     return result;
 }
 
 void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
     type_ = mlb_->get("S4").toInt16();
     if (type_ <= 0)
-        type_ = 1;
+        type_ = ftype::Point;
     lastSequence_ = mlb_->get("S6A", Variant::i2(0)).toInt16();
     // One read after the other: the host sees its calls in this order whatever the compiler.
     const int16_t linear = mlb_->get("S6A", Variant::i2(1)).toInt16();
@@ -475,7 +475,7 @@ void FormInspectionRpt::PrepareReport(const SavedLayout& saved) {
 
     HostFeatureGeometry geometry(fmc_);
     grid_.prefillNominals(type_, geometry, *this);
-    vsResults_->setRange(0, grid_.scrollMaximum());
+    gridView_->updateScrollRange();
     try {
         RefreshGrid(false);
     } catch (const AutomationError& e) {
@@ -504,7 +504,7 @@ void FormInspectionRpt::PrepareLayout(const SavedLayout& saved) {
             throw;
         throw ReportNotOpened{IdDefaultsMissing, userKey_ + "\\InspectionDefaults"};
     }
-    ShowColumnHeaders();
+    gridView_->showColumnHeaders();
 }
 
 void FormInspectionRpt::ApplyHeadings(const ReportHeadings& h) {
@@ -610,7 +610,7 @@ void FormInspectionRpt::Accept(int16_t result) {
         // feature is stored, as on the way back from the Nominals page.
         if (chkShowValues_->isChecked() && grid_.nominalsLayoutActive()) {
             grid_.restoreFormatLayout();
-            ShowColumnHeaders();
+            gridView_->showColumnHeaders();
             RefreshGrid(false);
             if (!IsLoaded())
                 return;
@@ -664,7 +664,7 @@ void FormInspectionRpt::GenerateReport(Variant& sFeatureName, Variant* vRptCmd) 
     if (chkShowValues_->isChecked()) {
         if (grid_.nominalsLayoutActive()) {
             grid_.restoreFormatLayout();
-            ShowColumnHeaders();
+            gridView_->showColumnHeaders();
         }
         instructions.push_back("RP " + ReportFormat());
     }
@@ -711,10 +711,6 @@ int16_t FormInspectionRpt::status() {
 
 bool FormInspectionRpt::limitTolerancing() {
     return requireObject(Variant(mlb_))->get("LimitTolerancing").toBool();
-}
-
-void FormInspectionRpt::refreshFull() {
-    RefreshGrid(false);
 }
 
 }  // namespace quorbel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,9 +11,11 @@
 #include "forms/Form.h"
 #include "forms/ScreenRes.h"
 #include "report/ReportGridModel.h"
+#include "report/ReportGridWidget.h"
 #include "report/RptResults.h"
 #include "report/modReportDefaults.h"
 #include "report/modReportFormat.h"
+#include "select/FeatureTypeCodes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class QTabBar;
 
 namespace quorbel {
@@ -34,7 +34,7 @@ class GraphArea;
 // The construction dialog (the owner) reaches it by name: Invoke, Terminate, Enabled, SetFocus.
 // Invoke returns 1 (OK), 4 (Repeat) or 2 (Cancel or failure), the feature name and the report
 // instructions ("DV ", "ID ", "RP ").
-class FormInspectionRpt : public Form, private ReportGridHost {
+class FormInspectionRpt : public Form, private ReportGridHost, private ReportGridWidget::Owner {
     Q_OBJECT
 
   public:
@@ -89,7 +89,10 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     void send(const std::string& instruction) override;
     int16_t status() override;
     bool limitTolerancing() override;
-    void refreshFull() override;
+    // What the grid's windows ask of the dialog.
+    void runHandler(const std::function<void()>& handler) override { Handle(handler); }
+    bool cancelPressed() const override { return cancelPressed_; }
+    bool touchEntry() const override { return touch_; }
 
     void CreateFormatPage();
     void CreateGrid();
@@ -114,17 +117,9 @@ class FormInspectionRpt : public Form, private ReportGridHost {
 
     // Grid.
     void RefreshGrid(bool skipHost);
-    void ShowColumnHeaders();
     void DrawGraph();
     void CommitCell(int k);
     void ShowPage(int page);
-    void ScrollTo(int16_t position);
-    void CellKeyUp(int k, int keyCode);
-    void OpenRowList(int header);
-    void OpenColumnList(int header);
-    void RowChosen();
-    void ColumnChosen();
-    void AdvanceFromFeatureName();
     void TouchCell(int k);
     void TouchName();
 
@@ -152,15 +147,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     QCheckBox* chkShowGraph_;
     GraphArea* picGraphic_;
     QLabel* lblHeading_;
-    QWidget* picCols_;
-    QWidget* picRows_;
-    QWidget* picData_;
-    std::array<QLineEdit*, columnHeaderCount> txtColTitle_;
-    std::array<QLineEdit*, visibleRowCount> txtRowTitle_;
-    std::array<QLineEdit*, gridCellCount> txtData_;
-    QComboBox* cboColTitle_;
-    QComboBox* cboRowTitle_;
-    QScrollBar* vsResults_;
+    ReportGridWidget* gridView_;
     QPushButton* cmdRepeat_;
     QPushButton* cmdOK_;
     QPushButton* cmdCancel_;
@@ -176,7 +163,7 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     bool touch_ = false;
     bool large_ = false;
     int16_t result_ = ResultCancel;
-    int16_t type_ = 1;
+    int16_t type_ = ftype::Point;
     std::string programFile_;
     std::string userKey_;
     int16_t nextSequence_ = 1;
@@ -185,22 +172,13 @@ class FormInspectionRpt : public Form, private ReportGridHost {
     ReportData initial_{};
     RptResults layout_;
     ColumnHeaders headers_{-1, -1, -1, -1, -1, -1};
-    std::array<int16_t, visibleRowCount> rowHeaderIndex_{-1, -1, -1, -1};
     ReportGridModel grid_;
     std::vector<std::string> idHistory_;
     bool cancelPressed_ = false;
-    // The cell that the mouse button being pressed has just given the focus; -1 for none.
-    int mouseFocusCell_ = -1;
     bool mouseFocusName_ = false;  // the name field got the focus from a press not yet seen
     bool activated_ = false;
     int currentPage_ = 0;
     bool pageSwitchPending_ = true;
-    bool headersLocked_ = false;
-    int activeColumnHeader_ = -1;
-    int activeRowHeader_ = -1;
-    bool columnAdvance_ = false;
-    bool rowAdvance_ = false;
-    bool rowListFilling_ = false;
     bool hourglass_ = false;
 };
 

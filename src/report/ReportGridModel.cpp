@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "automation/HostNumber.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
@@ -22,10 +23,6 @@ constexpr int16_t positionDA = 9;
 
 bool isAngularDA(int16_t daIndex) {
     return daIndex == 1 || daIndex == 7;
-}
-
-bool inRange(int16_t type, int16_t first, int16_t last) {
-    return type >= first && type <= last;
 }
 
 }  // namespace
@@ -191,13 +188,18 @@ void ReportGridModel::commitCell(int k, const std::string& text, ReportGridHost&
             if (symmetric)
                 working_[da][minusColumn] = v;
             readBack(da, {deviationColumn, outColumn}, host);
-            host.refreshFull();
+            changed(da);
         }
     }
     if (da >= 2 && da <= 5 && sendDeviation(positionDA, host)) {
         readBack(positionDA, {plusColumn, deviationColumn, outColumn}, host);
-        host.refreshFull();
+        changed(positionDA);
     }
+}
+
+void ReportGridModel::changed(int16_t daIndex) const {
+    if (observer_)
+        observer_(daIndex);
 }
 
 void ReportGridModel::setNominal(int16_t daIndex, double value, ReportGridHost& host) {
@@ -206,10 +208,11 @@ void ReportGridModel::setNominal(int16_t daIndex, double value, ReportGridHost& 
 }
 
 void ReportGridModel::prefillPositions(int16_t type, FeatureGeometry& g, ReportGridHost& host) {
+    using namespace ftype;
     std::array<double, 3> p;
     if (g.stepCylinder())
-        p = type == 12 ? g.firstPosition() : g.thirdPosition();
-    else if (type == 1 || type == 3 || inRange(type, 4, 9) || inRange(type, 16, 18))
+        p = type == CylinderOuter ? g.firstPosition() : g.thirdPosition();
+    else if (type == Point || type == Line || isCircle(type) || isSphere(type) || isEllipse(type))
         p = g.firstPosition();
     else
         return;
@@ -217,27 +220,29 @@ void ReportGridModel::prefillPositions(int16_t type, FeatureGeometry& g, ReportG
 }
 
 void ReportGridModel::prefillNominals(int16_t type, FeatureGeometry& g, ReportGridHost& host) {
+    using namespace ftype;
     if (g.autoMode() && !g.teachMode()) {
         prefillPositions(type, g, host);
-        if (type == 2 || type == 3 || inRange(type, 10, 15)) {
+        if (type == Plane || type == Line || isCylinder(type) || isCone(type)) {
             auto d = g.directionVector();
-            double sign = (type == 12 && g.stepCylinder()) ? -1 : 1;
+            double sign = (type == CylinderOuter && g.stepCylinder()) ? -1 : 1;
             for (int16_t i = 0; i < 3; ++i)
                 setNominal(static_cast<int16_t>(14 + i), sign * d[i], host);
         }
-        if (inRange(type, 4, 12) || inRange(type, 20, 28)) {
-            double diameter = (type == 10 && g.stepCylinder()) ? g.diameter2() : g.diameter();
+        if (isCircle(type) || isSphere(type) || isCylinder(type) || isWidth(type) || isSlot(type)) {
+            double diameter =
+                (type == CylinderInner && g.stepCylinder()) ? g.diameter2() : g.diameter();
             setNominal(5, diameter, host);
             setNominal(6, diameter / 2, host);
         }
-        if (inRange(type, 16, 18)) {
+        if (isEllipse(type)) {
             double minor = g.diameter2();
             setNominal(5, 2 * minor, host);
             setNominal(6, minor, host);
             setNominal(7, g.offset(), host);
             setNominal(17, g.diameter(), host);
         }
-        if (inRange(type, 13, 15))
+        if (isCone(type))
             setNominal(7, g.offset(), host);
     }
     for (int16_t da = 0; da < reportDataRows; ++da) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,6 @@ class ReportGridHost {
     // S0: 0 after a successful instruction.
     virtual int16_t status() = 0;
     virtual bool limitTolerancing() = 0;
-    // The full refresh: "FM 0," with the current format, redraw, graph.
-    virtual void refreshFull() = 0;
 };
 
 // The new feature's geometry as the feature library reports it, asked only for what a rule uses.
@@ -80,6 +79,11 @@ class ReportGridModel {
   public:
     ReportGridModel(RptResults& layout, ColumnHeaders& headers);
 
+    // Told after a committed entry has changed the working copy of a DA index's values (the
+    // view refreshes in full then).
+    using ChangeObserver = std::function<void(int16_t daIndex)>;
+    void observeCommits(ChangeObserver observer) { observer_ = std::move(observer); }
+
     ReportData& working() { return working_; }
     const ReportData& working() const { return working_; }
     void setDecimals(int16_t linear, int16_t angular);
@@ -97,6 +101,8 @@ class ReportGridModel {
     std::string format(double value, int16_t daIndex) const;
     std::array<GridRow, visibleRowCount> visibleRows() const;
     std::string columnTitle(int16_t column) const;
+    const ColumnHeaders& headers() const { return headers_; }
+    int16_t rowsSelected() const { return layout_.RowsSelected(); }
 
     // Takes an edited cell into the host (the cell's loss of focus); see the .cpp for the steps.
     void commitCell(int k, const std::string& text, ReportGridHost& host);
@@ -118,6 +124,7 @@ class ReportGridModel {
     bool sendDeviation(int16_t daIndex, ReportGridHost& host);
     void prefillPositions(int16_t type, FeatureGeometry& g, ReportGridHost& host);
     void setNominal(int16_t daIndex, double value, ReportGridHost& host);
+    void changed(int16_t daIndex) const;
 
     RptResults& layout_;
     ColumnHeaders& headers_;
@@ -129,6 +136,7 @@ class ReportGridModel {
     bool nominalsActive_ = false;
     ColumnHeaders savedColumns_{};
     std::vector<int16_t> savedRows_;
+    ChangeObserver observer_;
 };
 
 // True for the tolerance-only rows, which have no actual value: PS, FM, PA, PE, RO.

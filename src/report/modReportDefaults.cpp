@@ -6,7 +6,9 @@
 
 #include "automation/AutomationError.h"
 #include "report/modRptResults.h"
+#include "select/FeatureTypeCodes.h"
 #include "services/RegEntry.h"
+#include "services/Trimmed.h"
 #include "services/modUtilities.h"
 
 namespace quorbel {
@@ -26,33 +28,25 @@ struct TypeWordRange {
 };
 
 constexpr TypeWordRange typeWords[] = {
-    {1, 1, "Point"},
-    {2, 2, "Plane"},
-    {3, 3, "Line"},
-    {4, 6, "Circle"},
-    {7, 9, "Sphere"},
-    {10, 12, "Cylinder"},
-    {13, 15, "Cone"},
-    {16, 18, "Ellipse"},
-    {19, 19, "Distance"},
-    {20, 22, "Width"},
-    {23, 25, "Cparlnf"},
-    {26, 28, "Cparlnr"},
-    {5001, 5001, "Angle"},
-    {5002, 5002, "Parallelism"},
-    {5003, 5003, "Perpendicularity"},
+    {ftype::Point, ftype::Point, "Point"},
+    {ftype::Plane, ftype::Plane, "Plane"},
+    {ftype::Line, ftype::Line, "Line"},
+    {ftype::CircleInner, ftype::CircleOuter, "Circle"},
+    {ftype::SphereInner, ftype::SphereOuter, "Sphere"},
+    {ftype::CylinderInner, ftype::CylinderOuter, "Cylinder"},
+    {ftype::ConeInner, ftype::ConeOuter, "Cone"},
+    {ftype::EllipseInner, ftype::EllipseOuter, "Ellipse"},
+    {ftype::Distance, ftype::Distance, "Distance"},
+    {ftype::Width, ftype::WidthInner, "Width"},
+    {ftype::RoundSlot, ftype::RoundSlotOuter, "Cparlnf"},
+    {ftype::RectangularSlot, ftype::RectangularSlotOuter, "Cparlnr"},
+    {ftype::Angle, ftype::Angle, "Angle"},
+    {ftype::Parallelism, ftype::Parallelism, "Parallelism"},
+    {ftype::Perpendicularity, ftype::Perpendicularity, "Perpendicularity"},
 };
 
 std::string defaultsPath(std::string_view userKey) {
     return std::string(userKey) + "\\InspectionDefaults";
-}
-
-std::string trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
 }
 
 // The axis letter an axis token stands for in the working plane, or the token itself.
@@ -82,7 +76,7 @@ ReportHeadings readHeadings(std::string_view userKey) {
 }
 
 int16_t leadingInteger(std::string_view text) {
-    std::string t = trimmed(text);
+    std::string t(Trimmed(text, " "));
     long long value = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec == std::errc::result_out_of_range || value > INT16_MAX || value < INT16_MIN)
@@ -174,7 +168,7 @@ std::vector<std::string> SplitReportList(std::string_view list) {
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         size_t end = comma == std::string_view::npos ? list.size() : comma;
-        tokens.push_back(trimmed(list.substr(start, end - start)));
+        tokens.emplace_back(Trimmed(list.substr(start, end - start), " "));
         if (comma == std::string_view::npos || comma + 1 == list.size())
             break;
         start = comma + 1;
@@ -203,7 +197,7 @@ int16_t ReadNextSequenceNumber(std::string_view programFile, int16_t type) {
     std::string section = GetTypeSection(type);
     if (section.empty())
         return 1;
-    std::string text = trimmed(ReadIniString(programFile, sequenceSection, section));
+    std::string text(Trimmed(ReadIniString(programFile, sequenceSection, section), " "));
     if (text.empty())
         return 1;
     int16_t last = leadingInteger(text);
@@ -221,7 +215,7 @@ bool WriteLastSequenceNumber(std::string_view programFile, int16_t type, int16_t
 
 bool IsNameRecorded(std::string_view programFile, std::string_view name, std::string_view kind) {
     std::string key = std::string(name) + std::string(kind);
-    return trimmed(ReadIniString(programFile, namesSection, key)) == "1";
+    return Trimmed(ReadIniString(programFile, namesSection, key), " ") == "1";
 }
 
 void RecordName(std::string_view programFile, std::string_view name, std::string_view kind) {

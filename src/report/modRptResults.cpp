@@ -1,5 +1,6 @@
 #include "report/modRptResults.h"
 
+#include "select/FeatureTypeCodes.h"
 #include "select/modFeatureTypes.h"
 
 namespace quorbel {
@@ -13,27 +14,27 @@ struct SectionRange {
 };
 
 constexpr SectionRange sectionTable[] = {
-    {1, 1, "MeasurePoint"},
-    {2, 2, "MeasurePlane"},
-    {3, 3, "MeasureLine"},
-    {4, 6, "MeasureCircle"},
-    {7, 9, "MeasureSphere"},
-    {10, 12, "MeasureCylinder"},
-    {13, 15, "MeasureCone"},
-    {16, 18, "MeasureEllipse"},
-    {19, 19, "MeasureDistance"},
-    {20, 22, "MeasureWidth"},
-    {29, 29, "MeasureRectangle"},
-    {30, 30, "UnknownScan"},
-    {32, 32, "TargetScan"},
-    {5001, 5001, "RelationAngle"},
-    {5002, 5002, "RelationParallelism"},
-    {5003, 5003, "RelationPerpendicularity"},
-    {5004, 5004, "RelationAngularity"},
-    {5005, 5005, "RelationTotalRunout"},
-    {5006, 5006, "RelationCircularRunout"},
-    {5007, 5007, "RelationPosition"},
-    {5008, 5008, "RelationConcentricityCoaxiality"},
+    {ftype::Point, ftype::Point, "MeasurePoint"},
+    {ftype::Plane, ftype::Plane, "MeasurePlane"},
+    {ftype::Line, ftype::Line, "MeasureLine"},
+    {ftype::CircleInner, ftype::CircleOuter, "MeasureCircle"},
+    {ftype::SphereInner, ftype::SphereOuter, "MeasureSphere"},
+    {ftype::CylinderInner, ftype::CylinderOuter, "MeasureCylinder"},
+    {ftype::ConeInner, ftype::ConeOuter, "MeasureCone"},
+    {ftype::EllipseInner, ftype::EllipseOuter, "MeasureEllipse"},
+    {ftype::Distance, ftype::Distance, "MeasureDistance"},
+    {ftype::Width, ftype::WidthInner, "MeasureWidth"},
+    {ftype::Rectangle, ftype::Rectangle, "MeasureRectangle"},
+    {ftype::UnknownScan, ftype::UnknownScan, "UnknownScan"},
+    {ftype::Target, ftype::Target, "TargetScan"},
+    {ftype::Angle, ftype::Angle, "RelationAngle"},
+    {ftype::Parallelism, ftype::Parallelism, "RelationParallelism"},
+    {ftype::Perpendicularity, ftype::Perpendicularity, "RelationPerpendicularity"},
+    {ftype::Angularity, ftype::Angularity, "RelationAngularity"},
+    {ftype::TotalRunout, ftype::TotalRunout, "RelationTotalRunout"},
+    {ftype::CircularRunout, ftype::CircularRunout, "RelationCircularRunout"},
+    {ftype::Position, ftype::Position, "RelationPosition"},
+    {ftype::Concentricity, ftype::Concentricity, "RelationConcentricityCoaxiality"},
 };
 
 }  // namespace

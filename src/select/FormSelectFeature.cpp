@@ -26,6 +26,7 @@
 #include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "select/FeatureListModel.h"
+#include "select/FeatureTypeCodes.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
@@ -95,8 +96,10 @@ struct RefFrameChoice {
 };
 
 constexpr RefFrameChoice RefFrameChoices[FormSelectFeature::RefFrameChoiceCount] = {
-    {0, 121030, "DP", 1}, {1, 121031, "XA", 3}, {1, 121032, "YA", 3}, {1, 121033, "ZA", 3},
-    {2, 121034, "XY", 2}, {2, 121035, "YZ", 2}, {2, 121036, "ZX", 2}};
+    {0, 121030, "DP", ftype::Point}, {1, 121031, "XA", ftype::Line},
+    {1, 121032, "YA", ftype::Line},  {1, 121033, "ZA", ftype::Line},
+    {2, 121034, "XY", ftype::Plane}, {2, 121035, "YZ", ftype::Plane},
+    {2, 121036, "ZX", ftype::Plane}};
 
 constexpr const char* RefFrameNames[3] = {"fraRefFramePoint", "fraRefFrameAxis",
                                           "fraRefFramePlane"};

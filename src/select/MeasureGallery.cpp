@@ -5,22 +5,23 @@
 #include <cstring>
 
 #include "select/FeatureIcons.h"
+#include "select/FeatureTypeCodes.h"
 
 namespace quorbel {
 
 const std::vector<MeasureButton>& MeasureButtons() {
     static const std::vector<MeasureButton> buttons{
-        {1, "Point", " Point", 121037, 1},
-        {2, "Circle", " Circle", 121038, 4},
-        {3, "Ellipse", " Ellipse", 121039, 16},
-        {4, "Sphere", " Sphere", 121040, 7},
-        {5, "Line", " Line", 121041, 3},
-        {6, "Cylinder", " Cylinder", 121042, 10},
-        {7, "Cone", " Cone", 121043, 13},
-        {8, "StepCylinder", " StepCylinder", 121044, 10},
-        {9, "Width", " Width", 121045, 20},
-        {10, "Plane", " Plane", 121046, 2},
-        {11, "OffsetPlane", " OffsetPlane", 121047, 2},
+        {1, "Point", " Point", 121037, ftype::Point},
+        {2, "Circle", " Circle", 121038, ftype::CircleInner},
+        {3, "Ellipse", " Ellipse", 121039, ftype::EllipseInner},
+        {4, "Sphere", " Sphere", 121040, ftype::SphereInner},
+        {5, "Line", " Line", 121041, ftype::Line},
+        {6, "Cylinder", " Cylinder", 121042, ftype::CylinderInner},
+        {7, "Cone", " Cone", 121043, ftype::ConeInner},
+        {8, "StepCylinder", " StepCylinder", 121044, ftype::CylinderInner},
+        {9, "Width", " Width", 121045, ftype::Width},
+        {10, "Plane", " Plane", 121046, ftype::Plane},
+        {11, "OffsetPlane", " OffsetPlane", 121047, ftype::Plane},
     };
     return buttons;
 }

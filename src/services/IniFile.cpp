@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "services/FileWrite.h"
+#include "services/Trimmed.h"
 
 namespace quorbel {
 
@@ -50,14 +51,6 @@ std::optional<QString> exactUtf8(const QByteArray& bytes) {
     return text;
 }
 
-std::string_view trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -68,27 +61,27 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // The name of a "[section]" line, or nothing for any other line.
 std::optional<std::string_view> sectionName(std::string_view line) {
-    std::string_view text = trimmed(line);
+    std::string_view text = Trimmed(line);
     if (text.empty() || text.front() != '[')
         return std::nullopt;
     text.remove_prefix(1);
-    return trimmed(text.substr(0, text.find(']')));
+    return Trimmed(text.substr(0, text.find(']')));
 }
 
 // The key of a "key=value" line (a line without "=" is a key without a value); nothing for
 // blank lines and comments.
 std::optional<std::string_view> keyName(std::string_view line) {
-    std::string_view text = trimmed(line);
+    std::string_view text = Trimmed(line);
     if (text.empty() || text.front() == ';')
         return std::nullopt;
-    return trimmed(text.substr(0, text.find('=')));
+    return Trimmed(text.substr(0, text.find('=')));
 }
 
 std::string valueOf(std::string_view line) {
     size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return {};
-    std::string_view text = trimmed(line.substr(equals + 1));
+    std::string_view text = Trimmed(line.substr(equals + 1));
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front())
         text = text.substr(1, text.size() - 2);
@@ -182,18 +175,18 @@ std::optional<size_t> IniFile::findKey(const Range& range, std::string_view key)
 }
 
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
-    auto range = findSection(trimmed(section));
+    auto range = findSection(Trimmed(section));
     if (!range)
         return std::nullopt;
-    auto line = findKey(*range, trimmed(key));
+    auto line = findKey(*range, Trimmed(key));
     if (!line)
         return std::nullopt;
     return valueOf(lines_[*line]);
 }
 
 bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-    section = trimmed(section);
-    key = trimmed(key);
+    section = Trimmed(section);
+    key = Trimmed(key);
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
         section.find(']') != section.npos || key.find('=') != key.npos ||
         (!key.empty() && (key.front() == '[' || key.front() == ';')))
@@ -202,7 +195,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     std::string entry = std::string(key) + "=" + std::string(value);
     auto range = findSection(section);
     if (!range) {
-        if (!lines_.empty() && !trimmed(lines_.back()).empty())
+        if (!lines_.empty() && !Trimmed(lines_.back()).empty())
             lines_.emplace_back();
         lines_.push_back("[" + std::string(section) + "]");
         lines_.push_back(entry);
@@ -223,7 +216,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     }
     // A new key goes after the section's last entry, before the blank lines that close it.
     size_t insertAt = range->end;
-    while (insertAt > range->begin && trimmed(lines_[insertAt - 1]).empty()) --insertAt;
+    while (insertAt > range->begin && Trimmed(lines_[insertAt - 1]).empty()) --insertAt;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
     return true;
 }

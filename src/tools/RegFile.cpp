@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "services/Trimmed.h"
+
 namespace quorbel {
 
 namespace {
@@ -13,14 +15,6 @@ using KeyId = RegistryStore::KeyId;
 constexpr std::string_view Header = "REGEDIT4";
 constexpr std::string_view LineEnd = "\r\n";  // as the registry editor writes them
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 bool isUtf8(std::string_view text) {
     QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
@@ -93,14 +87,14 @@ class Parser {
     }
 
     std::vector<RegFile::KeyChange> run() {
-        if (lines_.empty() || trimmed(lines_[0]) != Header) {
-            if (!lines_.empty() && startsWithIgnoringCase(trimmed(lines_[0]), "Windows Registry"))
+        if (lines_.empty() || Trimmed(lines_[0]) != Header) {
+            if (!lines_.empty() && startsWithIgnoringCase(Trimmed(lines_[0]), "Windows Registry"))
                 fail("only REGEDIT4 files can be imported; export the keys as REGEDIT4");
             fail("the file does not start with REGEDIT4");
         }
         std::vector<RegFile::KeyChange> keys;
         for (index_ = 1; index_ < lines_.size(); ++index_) {
-            std::string_view line = trimmed(lines_[index_]);
+            std::string_view line = Trimmed(lines_[index_]);
             if (!isUtf8(line))
                 fail("the line is not UTF-8 text");
             if (line.empty() || line.front() == ';')
@@ -173,17 +167,17 @@ class Parser {
         if (std::string_view fault = nameFault(name); !fault.empty())
             fail("the value name \"" + printableName(name) +
                  "\" cannot be stored: " + std::string(fault));
-        std::string_view rest = trimmed(line.substr(pos));
+        std::string_view rest = Trimmed(line.substr(pos));
         if (rest.empty() || rest.front() != '=')
             fail("expected \"=\" after the value name");
-        rest = trimmed(rest.substr(1));
+        rest = Trimmed(rest.substr(1));
         int line0 = lineNumber();
         if (rest == "-")
             return {line0, name, std::nullopt};
         if (!rest.empty() && rest.front() == '"') {
             size_t end = 0;
             std::string data = quotedText(rest, end);
-            if (!trimmed(rest.substr(end)).empty())
+            if (!Trimmed(rest.substr(end)).empty())
                 fail("unexpected text after the value");
             return {line0, name, data};
         }
@@ -216,12 +210,12 @@ class Parser {
     // Comma-separated bytes; a line ending in a backslash goes on on the next line.
     std::string hexValue(std::string_view first) {
         std::string list;
-        std::string_view part = trimmed(first);
+        std::string_view part = Trimmed(first);
         while (!part.empty() && part.back() == '\\') {
             list += part.substr(0, part.size() - 1);
             if (index_ + 1 >= lines_.size())
                 fail("the hex bytes go on past the end of the file");
-            part = trimmed(lines_[++index_]);
+            part = Trimmed(lines_[++index_]);
         }
         list += part;
         std::string bytes;
@@ -229,7 +223,7 @@ class Parser {
         while (start < list.size()) {
             size_t end = list.find(',', start);
             std::string_view token =
-                trimmed(std::string_view(list).substr(start, end == list.npos ? end : end - start));
+                Trimmed(std::string_view(list).substr(start, end == list.npos ? end : end - start));
             if (token.empty() || token.size() > 2 ||
                 !std::all_of(token.begin(), token.end(),
                              [](unsigned char c) { return std::isxdigit(c); }))

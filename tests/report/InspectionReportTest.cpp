@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -355,4 +356,42 @@ TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithI
         .click("cmdOK");
     construct();
     EXPECT_TRUE(wasPosted("DV 2,1,3"));
+}
+
+namespace {
+
+// An owner whose host objects are gone: every member it is asked for fails.
+class OwnerWithoutHost : public Dispatch {
+  public:
+    Variant invokeMember(std::string_view member, InvokeKind, std::span<Variant>) override {
+        throw AutomationError(err::MemberNotSupported, "Owner", "no " + std::string(member));
+    }
+};
+
+QStringList quorbelMessages;
+
+void keepQuorbelMessage(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (QString(context.category) == "quorbel")
+        quorbelMessages << text;
+}
+
+}  // namespace
+
+// A report that cannot even start returns 2 (abandoned) and says why in the quorbel category.
+TEST(InspectionReportFailure, invokeReturnsCancelAndTracesWhyItWasAbandoned) {
+    QLoggingCategory::setFilterRules("quorbel.debug=true");
+    quorbelMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepQuorbelMessage);
+    auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+    std::vector<Variant> args{
+        Variant::i2(2000),  Variant(DispatchPtr(std::make_shared<OwnerWithoutHost>())),
+        Variant(),          Variant(false),
+        Variant(false),     Variant::nothing(),
+        Variant::nothing(), Variant()};
+    const Variant result = adaptor->invoke("Invoke", InvokeKind::Method, args);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("");
+    EXPECT_EQ(result.toInt16(), FormInspectionRpt::ResultCancel);
+    ASSERT_EQ(quorbelMessages.size(), 1) << quorbelMessages.join("\n").toStdString();
+    EXPECT_TRUE(quorbelMessages[0].contains("no FMC")) << quorbelMessages[0].toStdString();
 }

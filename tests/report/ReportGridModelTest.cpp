@@ -36,14 +36,12 @@ class FakeHost : public ReportGridHost {
     }
     int16_t status() override { return status_; }
     bool limitTolerancing() override { return limit; }
-    void refreshFull() override { ++refreshes; }
 
     ReportData s{};
     std::vector<std::string> sent;
     std::vector<std::pair<int16_t, int16_t>> writes;
     std::set<std::string> failing;
     bool limit = false;
-    int refreshes = 0;
 
   private:
     int16_t status_ = 0;
@@ -72,6 +70,7 @@ class ReportGridModelTest : public ::testing::Test {
         headers = {0, 1, 2, 3, 4, 5};
         for (int16_t c : headers) layout.SetColSelected(c, true);
         grid.setDecimals(4, 2);
+        grid.observeCommits([this](int16_t da) { changed.push_back(da); });
     }
     void selectRows(const std::vector<std::string>& mnemonics) {
         int16_t order = 0;
@@ -93,6 +92,7 @@ class ReportGridModelTest : public ::testing::Test {
     ColumnHeaders headers;
     ReportGridModel grid;
     FakeHost host;
+    std::vector<int16_t> changed;  // the DA indexes the grid reported changed, in order
 };
 
 TEST_F(ReportGridModelTest, shouldFormatValuesWithTheDecimalsOfTheirKindAndTheLocale) {
@@ -257,7 +257,7 @@ TEST_F(ReportGridModelTest, shouldCommitANominalOnceAndUpdateThePositionRow) {
     EXPECT_NEAR(grid.working()[2][4], -0.3, 1e-12);
     EXPECT_EQ(grid.working()[2][5], 1);
     EXPECT_DOUBLE_EQ(grid.working()[9][2], 0.25);
-    EXPECT_EQ(host.refreshes, 2);
+    EXPECT_EQ(changed, (std::vector<int16_t>{2, 9}));
     EXPECT_TRUE(grid.visibleRows()[0].red);
     // The same text again: only the position row's instruction.
     host.sent.clear();
@@ -293,7 +293,7 @@ TEST_F(ReportGridModelTest, shouldKeepTheWorkingCopyWhenTheHostRefusesTheDeviati
     grid.commitCell(3, "0.5", host);
     EXPECT_DOUBLE_EQ(host.s[3][3], 0.5);        // written into the host's table
     EXPECT_DOUBLE_EQ(grid.working()[3][3], 0);  // but not taken
-    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_TRUE(changed.empty());
     EXPECT_EQ(host.sent, (std::vector<std::string>{"DT 3", "DT 9"}));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,4 +142,14 @@ TEST(ScenarioErrors, missingFileAndStrayArgumentsAreRefused) {
     run = runQuorbelHost({"--scenario", "a.json", "extra"});
     EXPECT_EQ(run.exitCode, BadScenario);
     EXPECT_NE(run.err.indexOf("unexpected argument extra"), -1) << run.err.toStdString();
+}
+
+// The tour drives dialogs in its own process; over the bus they live in quorbel-server, so the
+// combination is refused at once instead of waiting for dialogs that never appear here.
+TEST(ScenarioErrors, tourOverTheBusIsRefused) {
+    QTemporaryDir dir;
+    ScenarioRun run = runQuorbelHost({"--bus", "--tour", dir.path()}, 20000);
+    EXPECT_EQ(run.exitCode, BadScenario);
+    EXPECT_NE(run.err.indexOf("--tour cannot run with --bus"), -1) << run.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
