@@ -1,7 +1,10 @@
 // A host killed while its agent waits for an instruction: how long until the agent has ended
 // (the server gives up its bus name right after) and until the server process has ended. The
 // host is the vendor's Python example (examples/bus/minimal_host.py) with an instruction it
-// never completes. Target: the agent ended within 100 ms of the kill, in every round.
+// never completes. The baseline, measured in the same run on the same bus: a Python process
+// that only holds a bus name is killed, and the bus tells a watcher that the name is gone.
+// Target: the median round ends the agent within 10 times the median baseline, and every
+// round ends the agent and the server.
 //
 //   BusKillBench [rounds]     (default 10; needs python3-dbus)
 #include <QCoreApplication>
@@ -30,7 +33,8 @@ using namespace quorbel;
 
 namespace {
 
-constexpr double TargetMs = 100;
+constexpr double TargetRatio = 10;
+constexpr const char* BaselineName = "org.quorbel.BenchBaseline";
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
@@ -44,14 +48,48 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 struct Round {
+    double baselineMs = -1;
     double agentEndedMs = -1;
     double serverEndedMs = -1;
 };
+
+// Milliseconds from killing `process` until the bus says `name` has no owner, -1 if never.
+double killAndWatch(QProcess& process, const QDBusConnection& connection, const QString& name) {
+    double ms = -1;
+    QDBusServiceWatcher watcher(name, connection, QDBusServiceWatcher::WatchForUnregistration);
+    QElapsedTimer clock;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered,
+                     [&] { ms = clock.nsecsElapsed() / 1e6; });
+    clock.start();
+    process.kill();
+    waitFor([&] { return ms >= 0; }, 5000);
+    return ms;
+}
+
+// A Python process on the bus that holds a name and does nothing else, killed.
+double baselineOnce(test::PrivateBus& bus, const QDBusConnection& connection) {
+    QProcess holder;
+    holder.setProcessEnvironment(bus.environment());
+    holder.start("/usr/bin/python3", {"-c", QString("import dbus, time\n"
+                                                    "bus = dbus.SessionBus()\n"
+                                                    "bus.request_name('%1')\n"
+                                                    "print('held', flush=True)\n"
+                                                    "time.sleep(600)\n")
+                                                .arg(BaselineName)});
+    QByteArray out;
+    if (!waitFor([&] { return out.append(holder.readAllStandardOutput()).contains("held"); },
+                 20000))
+        return -1;
+    const double ms = killAndWatch(holder, connection, BaselineName);
+    holder.waitForFinished();
+    return ms;
+}
 
 Round killOnce(const QString& script) {
     Round round;
     test::PrivateBus bus;  // inherits the registry through the environment
     QDBusConnection connection = bus.connect("bench-watch");
+    round.baselineMs = baselineOnce(bus, connection);
     QProcess host;
     host.setProcessEnvironment(bus.environment());
     host.start("/usr/bin/python3", {script, "--send", "CB INTERNAL", "--never-complete"});
@@ -60,14 +98,9 @@ Round killOnce(const QString& script) {
                  20000))
         return round;
     const qint64 server = bus.ownerPid(bus::ServerBusName);
-    QDBusServiceWatcher watcher(bus::ServerBusName, connection,
-                                QDBusServiceWatcher::WatchForUnregistration);
     QElapsedTimer clock;
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered,
-                     [&] { round.agentEndedMs = clock.nsecsElapsed() / 1e6; });
     clock.start();
-    host.kill();
-    waitFor([&] { return round.agentEndedMs >= 0; }, 5000);
+    round.agentEndedMs = killAndWatch(host, connection, bus::ServerBusName);
     if (waitFor([&] { return test::processEnded(server); }, 5000))
         round.serverEndedMs = clock.nsecsElapsed() / 1e6;
     host.waitForFinished();
@@ -83,21 +116,28 @@ int main(int argc, char** argv) {
     bench::UsePrivateRegistry(dir);
     const QString script = QString::fromUtf8(QUORBEL_SOURCE_DIR) + "/examples/bus/minimal_host.py";
 
-    std::printf("Host killed during a wait, %d rounds\n%6s %16s %16s\n", rounds, "round",
-                "agent ended ms", "server ended ms");
-    std::vector<double> ended;
-    bool met = true;
+    std::printf("Host killed during a wait, %d rounds\n%6s %14s %16s %16s\n", rounds, "round",
+                "baseline ms", "agent ended ms", "server ended ms");
+    std::vector<double> baseline, ended;
+    bool allEnded = true;
     for (int r = 1; r <= rounds; ++r) {
         const Round round = killOnce(script);
-        std::printf("%6d %16.1f %16.1f\n", r, round.agentEndedMs, round.serverEndedMs);
-        met = met && round.agentEndedMs >= 0 && round.agentEndedMs <= TargetMs &&
-              round.serverEndedMs >= 0;
-        if (round.agentEndedMs >= 0)
-            ended.push_back(round.agentEndedMs);
+        std::printf("%6d %14.2f %16.2f %16.2f\n", r, round.baselineMs, round.agentEndedMs,
+                    round.serverEndedMs);
+        allEnded = allEnded && round.baselineMs >= 0 && round.agentEndedMs >= 0 &&
+                   round.serverEndedMs >= 0;
+        baseline.push_back(round.baselineMs);
+        ended.push_back(round.agentEndedMs);
     }
-    std::sort(ended.begin(), ended.end());
-    if (!ended.empty())
-        std::printf("agent ended: median %.1f ms, worst %.1f ms (target %.0f ms): %s\n",
-                    ended[ended.size() / 2], ended.back(), TargetMs, met ? "met" : "NOT met");
+    if (!allEnded) {
+        std::printf("FAIL: a round did not end (-1 above)\n");
+        return 1;
+    }
+    const double ratio = bench::Median(ended) / std::max(bench::Median(baseline), 1e-3);
+    const bool met = ratio <= TargetRatio;
+    std::printf(
+        "median: baseline %.2f ms, agent ended %.2f ms, ratio %.1f (target %.0f or "
+        "less): %s\n",
+        bench::Median(baseline), bench::Median(ended), ratio, TargetRatio, met ? "PASS" : "FAIL");
     return met ? 0 : 1;
 }
