@@ -398,6 +398,15 @@ bool FormInspectionRpt::eventFilter(QObject* watched, QEvent* event) {
     for (int j = 0; j < columnHeaderCount; ++j)
         if (watched == txtColTitle_[j] && type == QEvent::FocusIn)
             Handle([&] { OpenColumnList(j); });
+    // Tab in a header list goes to the feature-name box, whose focus runs the header advance.
+    // Along the widgets' own tab order it would go to the cells and leave the advance armed,
+    // which then turned every later Tab into the name box away from it.
+    if ((watched == cboRowTitle_ || watched == cboColTitle_) && type == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        chkFeatureName_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if ((watched == cboRowTitle_ || watched == cboColTitle_) && type == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         static_cast<QWidget*>(watched)->hide();

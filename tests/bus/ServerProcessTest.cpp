@@ -48,8 +48,9 @@ TEST_F(ServerProcessTest, everyAgentIsCreatedByProgIdInTheActivatedServer) {
     EXPECT_TRUE(serverRunning());
 }
 
+// The circle agent's dialog reads the host's last axis from the common data when it opens.
 TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks) {
-    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", "/MEASURE=Tressik.Measure"));
+    ASSERT_TRUE(host.startAgent("Quorbel.CircleAgent", "/MEASURE=Tressik.Measure"));
     // The host context went over as a reference and comes back as the host's own object.
     EXPECT_EQ(host.agent()->get("Context").toObject(), DispatchPtr(host.context()));
     EXPECT_FALSE(model->callsTo("HostContext", "Language").empty());
@@ -59,8 +60,8 @@ TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks
     ASSERT_EQ(model->postedTexts(), std::vector<std::string>{"CB INTERNAL"});
     EXPECT_FALSE(model->callsTo("Agent", "CommandComplete").empty());
 
-    // The host's own classes are created in the host: the agent's dialog opens common data,
-    // and its calls reach this process's model.
+    // The host's own classes are created in the host: the dialog's calls to its common data
+    // reach this process's model.
     EXPECT_TRUE(std::any_of(model->calls.begin(), model->calls.end(), [](const HostCall& c) {
         return c.object == CommonData::ProgId;
     })) << "the dialog never reached the host's common data";

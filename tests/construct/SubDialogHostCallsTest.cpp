@@ -139,6 +139,7 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
         config.features.insert(config.features.begin() + 2, feature("CON1", 13));
         if (c.report) {
             ImportShippedReportDefaults();
+            config.programInformationFile = environment.filePath("program.ini");
             SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
         }
         QWidget* construction = start(c.progId, config);

@@ -69,16 +69,24 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         const char* typed;     // the name typed into the report
         const char* name;      // as the key filter lets it through
         const char* typeName;  // what the report shows for the feature's type
+        const char* carrier;   // the instruction that carries the picked input
     };
     const Case cases[] = {
-        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1", "Ellipse (inner)"},
-        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1", "Sphere (inner)"},
-        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1", "Cylinder (inner)"},
-        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1", "Cone (inner)"},
-        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1", "Point"},
-        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9", "Line"},
-        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9", "Plane"},
-        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1", "Width"},
+        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1", "Ellipse (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1", "Sphere (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1", "Cylinder (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1", "Cone (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1", "Point", "PT PNT0,CIR1"},
+        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9", "Line",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9", "Plane",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1", "Width",
+         "WB LIN2,PNT0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -119,8 +127,7 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         EXPECT_EQ(shownType.toStdString(), c.typeName);
         const std::vector<std::string> sent = host->model()->postedTexts();
         // The picked input went into the construction.
-        EXPECT_NE(std::find(sent.begin(), sent.end(), std::string("BM INTERNAL,") + c.picked),
-                  sent.end())
+        EXPECT_NE(std::find(sent.begin(), sent.end(), c.carrier), sent.end())
             << ::testing::PrintToString(sent);
         // The report asked the host for every deviation and told it the format.
         for (int da = 0; da < 18; ++da)

@@ -479,8 +479,9 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
             EXPECT_NEAR(g["diameter"].toDouble(), e.truth.diameter, e.size);
             EXPECT_NEAR(g["diameter2"].toDouble(), e.truth.diameter2, e.size);
         }
-        if (e.tilt > 0)
+        if (e.tilt > 0) {
             EXPECT_LT(angleBetweenAxes(direction, e.truth.direction), e.tilt);
+        }
     }
     bool refusalLogged = false;
     for (const QJsonValue& v : transcript["instructionLog"].toArray())
