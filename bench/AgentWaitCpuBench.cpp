@@ -1,7 +1,9 @@
 // How much CPU an agent uses while it waits for a slow host: the host completes each
 // instruction 2 seconds after it was posted, and the agent's InternalSendCommand waits for it
-// with its construction dialog open. The baseline is the same 2 seconds spent idle in a plain
-// event loop with a timer, measured in the same run. The wait must stay well under 5% of a core.
+// with its construction dialog open. Two baselines of the same 2 seconds are measured in the
+// same run: idle in a plain event loop with a timer (shown for comparison), and a busy wait
+// that turns the event loop without pause, as a waiting loop that polls would. Target: the
+// agent's wait uses at most 1/20 of the CPU of the busy wait.
 //
 //   AgentWaitCpuBench [rounds]      (default 3; runs offscreen unless QT_QPA_PLATFORM is set)
 #include <QApplication>
@@ -29,7 +31,7 @@ using namespace quorbel;
 namespace {
 
 constexpr int HostDelayMs = 2000;
-constexpr double LimitPercent = 5.0;
+constexpr double TargetRatio = 0.05;
 
 double processCpuMs() {
     timespec ts{};
@@ -57,6 +59,14 @@ Sample idleBaseline() {
         QEventLoop loop;
         QTimer::singleShot(HostDelayMs, &loop, &QEventLoop::quit);
         loop.exec();
+    });
+}
+
+Sample busyBaseline() {
+    return measure([] {
+        bool done = false;
+        QTimer::singleShot(HostDelayMs, [&done] { done = true; });
+        while (!done) QCoreApplication::processEvents();
     });
 }
 
@@ -91,30 +101,33 @@ int main(int argc, char** argv) {
 
     std::printf("Agent waiting %d ms for the host's CommandComplete, %d rounds\n", HostDelayMs,
                 rounds);
-    std::printf("%6s %14s %14s %12s %12s %8s\n", "round", "idle CPU ms", "wait CPU ms",
-                "idle CPU %", "wait CPU %", "ratio");
+    std::printf("%6s %12s %12s %12s %12s %14s\n", "round", "idle CPU ms", "busy CPU ms",
+                "wait CPU ms", "wait CPU %", "wait / busy");
     (void)idleBaseline();  // warm-up: the first turns of the event loop set things up
-    std::vector<double> idlePercent, waitPercent, ratios;
+    std::vector<double> idleMs, busyMs, waitMs, ratios;
     for (int r = 1; r <= rounds; ++r) {
         const Sample idle = idleBaseline();
+        const Sample busy = busyBaseline();
         const Sample wait = agentWait(*host);
-        const double ratio = idle.cpuMs > 0 ? wait.cpuMs / idle.cpuMs : 0;
-        std::printf("%6d %14.3f %14.3f %12.4f %12.4f %8.2f\n", r, idle.cpuMs, wait.cpuMs,
-                    idle.percent(), wait.percent(), ratio);
-        idlePercent.push_back(idle.percent());
-        waitPercent.push_back(wait.percent());
+        const double ratio = busy.cpuMs > 0 ? wait.cpuMs / busy.cpuMs : 1;
+        std::printf("%6d %12.3f %12.3f %12.3f %12.4f %14.4f\n", r, idle.cpuMs, busy.cpuMs,
+                    wait.cpuMs, wait.percent(), ratio);
+        idleMs.push_back(idle.cpuMs);
+        busyMs.push_back(busy.cpuMs);
+        waitMs.push_back(wait.cpuMs);
         ratios.push_back(ratio);
     }
-    const double waitMedian = bench::Median(waitPercent);
-    std::printf("median: idle %.4f%% of a core, agent wait %.4f%% of a core, ratio %.2f\n",
-                bench::Median(idlePercent), waitMedian, bench::Median(ratios));
-    std::printf("%s: the wait uses %s %.1f%% of a core\n",
-                waitMedian < LimitPercent ? "PASS" : "FAIL",
-                waitMedian < LimitPercent ? "less than" : "more than", LimitPercent);
+    const double ratio = bench::Median(ratios);
+    const bool met = ratio <= TargetRatio;
+    std::printf(
+        "median CPU ms: idle %.3f, busy wait %.3f, agent wait %.3f; agent wait / busy "
+        "wait %.4f (target %.2f or less): %s\n",
+        bench::Median(idleMs), bench::Median(busyMs), bench::Median(waitMs), ratio, TargetRatio,
+        met ? "PASS" : "FAIL");
 
     host->callAgent("Terminate");
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RegistryStore::reset();
-    return waitMedian < LimitPercent ? 0 : 1;
+    return met ? 0 : 1;
 }

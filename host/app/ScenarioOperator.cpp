@@ -1,5 +1,7 @@
 #include "ScenarioOperator.h"
 
+#include "OperatorFocus.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -96,28 +98,8 @@ void clickRow(QAbstractItemView* view, const QModelIndex& index) {
                       view->visualRect(index).center());
 }
 
-// More Tab presses than any dialog has controls: a control outside the tab order fails the
-// action instead of the focus cycling for ever.
-constexpr int MostTabPresses = 200;
-
-bool holdsFocus(const QWidget* control) {
-    const QWidget* focus = QApplication::focusWidget();
-    return control->hasFocus() || (focus && control->isAncestorOf(focus));
-}
-
-// Gives a control the focus as an operator does: a click on it, or Tab until it has it.
 void focusAsAnOperator(const ScenarioAction& action, QWidget* dialog, QWidget* control) {
-    if (holdsFocus(control))
-        return;
-    if (action.focusByTab) {
-        for (int i = 0; i < MostTabPresses && !holdsFocus(control) && dialog->isVisible(); ++i) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Tab);
-        }
-    } else {
-        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, ClickPoint(control));
-    }
-    if (!holdsFocus(control))
+    if (!FocusAsAnOperator(dialog, control, action.focusByTab ? FocusBy::Tab : FocusBy::Click))
         throw ActionFailure{QString("%1: %2 of %3 does not get the focus from %4")
                                 .arg(action.path, action.control, action.dialog,
                                      action.focusByTab ? "Tab" : "a click")};

@@ -22,6 +22,8 @@ void FormInspectionRpt::CreateGrid() {
     connect(gridView_, &ReportGridWidget::cellLeft, this, [this](int k) { CommitCell(k); });
     connect(gridView_, &ReportGridWidget::cellTapped, this, [this](int k) { TouchCell(k); });
     connect(gridView_, &ReportGridWidget::layoutChosen, this, [this] { RefreshGrid(false); });
+    connect(gridView_, &ReportGridWidget::tabbedOutOfHeaderList, this,
+            [this] { chkFeatureName_->setFocus(Qt::TabFocusReason); });
     grid_.observeCommits([this](int16_t) { RefreshGrid(false); });
 }
 

@@ -144,10 +144,7 @@ void ReportGridWidget::createHeaders() {
     SetGeometryTwips(cboRowTitle_, 0, 0, 1215, 375);
     for (QComboBox* list : {cboColTitle_, cboRowTitle_}) {
         list->hide();
-        new EventHook(list, [this, list](QEvent* event) {
-            headerListEvent(list, event);
-            return false;
-        });
+        new EventHook(list, [this, list](QEvent* event) { return headerListEvent(list, event); });
     }
     connect(cboRowTitle_, &QComboBox::activated, this, [this] { run([&] { rowChosen(); }); });
     connect(cboColTitle_, &QComboBox::activated, this, [this] { run([&] { columnChosen(); }); });
@@ -300,8 +297,15 @@ void ReportGridWidget::cellKeyUp(int k, int keyCode) {
 
 // ---- Header lists ---------------------------------------------------------------------------
 
-void ReportGridWidget::headerListEvent(QComboBox* list, QEvent* event) {
+bool ReportGridWidget::headerListEvent(QComboBox* list, QEvent* event) {
     const bool rows = list == cboRowTitle_;
+    // Along the widgets' own tab order Tab would go to the cells and leave the advance armed,
+    // which then turned every later Tab into the name box away from it.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        emit tabbedOutOfHeaderList();
+        return true;
+    }
     if (isFocusLost(event)) {
         list->hide();
         if (!owner_.cancelPressed())
@@ -309,6 +313,7 @@ void ReportGridWidget::headerListEvent(QComboBox* list, QEvent* event) {
     }
     if (isFocusIn(event))
         (rows ? columnAdvance_ : rowAdvance_) = false;
+    return false;
 }
 
 void ReportGridWidget::openRowList(int header) {

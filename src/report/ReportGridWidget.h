@@ -53,6 +53,8 @@ class ReportGridWidget : public QWidget {
     void cellLeft(int k);
     void cellTapped(int k);
     void layoutChosen();
+    // Tab in a header list: the feature-name box comes next, whose focus runs the header advance.
+    void tabbedOutOfHeaderList();
 
   private:
     void createHeaders();
@@ -61,7 +63,7 @@ class ReportGridWidget : public QWidget {
     void run(const std::function<void()>& handler) { owner_.runHandler(handler); }
 
     bool cellEvent(int k, QEvent* event);
-    void headerListEvent(QComboBox* list, QEvent* event);
+    bool headerListEvent(QComboBox* list, QEvent* event);
     void cellKeyUp(int k, int keyCode);
     void scrollTo(int16_t position);
     void openRowList(int header);

@@ -93,13 +93,14 @@ TEST(CadPathFileTest, shouldLeaveTheOldOrTheNewFileWhenTheWriterIsKilled) {
     const std::string firstFile = fileOf("FIRST", Count);
     const std::string secondFile = fileOf("SECOND", Count);
     ASSERT_EQ(writeCadPathFile(path, *first), "");
-    test::killDuringWrites(
+    const int kills = test::killDuringWrites(
         30, [&](int n) { writeCadPathFile(path, n % 2 ? *second : *first); },
         [&] {
             std::string content = contentOf(path);
             EXPECT_TRUE(content == firstFile || content == secondFile)
                 << content.size() << " bytes, neither list";
         });
+    EXPECT_EQ(kills, 30) << "kills that landed inside a write";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
+#include "QuotedPath.h"
 #include "ReferenceHost.h"
 #include "agent/AgentClasses.h"
 #include "agent/ConstructionAgent.h"
@@ -102,13 +103,6 @@ class AgentTest : public ::testing::Test {
     bool largeMessages = false;
 };
 
-// Inside a quoted value a slash escapes the next character, so a path doubles its slashes.
-std::string quotedPath(const std::string& path) {
-    std::string out = "\"";
-    for (char c : path) out += c == '/' ? std::string("//") : std::string(1, c);
-    return out + "\"";
-}
-
 bool sendFromDialog(ReferenceHost& host, const char* instruction) {
     return host.agent()->call("InternalSendCommand", instruction).toBool();
 }
@@ -171,14 +165,14 @@ TEST_F(AgentTest, sessionPropertiesThatAreNotBooleansCountAsFalse) {
     for (const Case& c : cases) {
         HostConfig config;
         config.sessionProperties = {{"TOUCHSCREEN", c.touch}, {"LARGEFORMAT", c.large}};
+        largeMessages = false;
         auto host = startHost(config);
         EXPECT_EQ(host->agent()->get("Touch").toBool(), c.expectTouch);
         EXPECT_EQ(host->agent()->get("Large").toBool(), c.expectLarge);
         EXPECT_EQ(dialog->large, c.expectLarge);
         EXPECT_EQ(dialog->touch, c.expectTouch);
-        if (c.expectTouch || c.expectLarge) {
-            EXPECT_TRUE(largeMessages);
-        }
+        // Touch and large format alike show messages in the large layout.
+        EXPECT_EQ(largeMessages, c.expectTouch || c.expectLarge);
     }
 }
 
@@ -311,6 +305,7 @@ TEST_F(AgentTest, touchKeyboardOnlyForUnlockedControlsInTouchMode) {
     for (const Case& c : cases) {
         HostConfig config;
         config.sessionProperties = {{"TOUCHSCREEN", c.touch}, {"LARGEFORMAT", c.large}};
+        largeMessages = false;
         auto host = startHost(config);
         auto control = std::make_shared<TextControl>();
         control->locked = c.locked;
@@ -326,7 +321,7 @@ TEST_F(AgentTest, touchKeyboardOnlyForUnlockedControlsInTouchMode) {
 
 TEST_F(AgentTest, cadPathFileHoldsEveryElementButTheHeader) {
     std::string path = environment.filePath("cad.txt");
-    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    auto host = startHost({}, "/FILE=" + test::QuotedPath(path));
     auto accumulator =
         VariantArray::fromList({Variant::i2(3), Variant("ConstructSPH1"), Variant("CB INTERNAL")});
     host->agent()->call("CommandsToCADPath", Variant(accumulator));
@@ -343,7 +338,7 @@ TEST_F(AgentTest, cadPathCallsWithoutAListAreIgnoredAndKeepTheOldFile) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("\"previous\"\r\n");
     }
-    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    auto host = startHost({}, "/FILE=" + test::QuotedPath(path));
     host->agent()->call("CommandsToCADPath", "not an array");
     auto twoDimensional = VariantArray::create({{0, 1}, {0, 1}});
     host->agent()->call("CommandsToCADPath", Variant(twoDimensional));
@@ -356,7 +351,7 @@ TEST_F(AgentTest, cadPathCallsWithoutAListAreIgnoredAndKeepTheOldFile) {
 // names the file, so the construction does not end as if its list had been delivered.
 TEST_F(AgentTest, cadPathFileThatCannotBeWrittenRaisesAnErrorNamingIt) {
     std::string path = environment.filePath("missing-folder") + "/cad.txt";
-    auto host = startHost({}, "/FILE=" + quotedPath(path));
+    auto host = startHost({}, "/FILE=" + test::QuotedPath(path));
     auto accumulator = VariantArray::fromList({Variant::i2(3), Variant("ConstructSPH1")});
     try {
         host->agent()->call("CommandsToCADPath", Variant(accumulator));

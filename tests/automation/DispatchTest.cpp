@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorNumber.h"
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
 #include "automation/MemberTable.h"
@@ -12,15 +13,6 @@
 using namespace quorbel;
 
 namespace {
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A host-like object with by-reference members, an optional argument and an indexed property.
 class FakeHost : public Dispatch {
@@ -185,10 +177,12 @@ TEST(Dispatch, tellsAnOmittedArgumentFromAnEmptyOne) {
     // A by-reference argument cannot be left out.
     std::vector<Variant> none;
     std::vector<Variant> missing{Variant::missing(), Variant::missing(), Variant::missing()};
-    EXPECT_EQ(errorNumber([&] { host->invoke("GetFirstPosition", InvokeKind::Method, none); }),
-              err::ArgumentNotOptional);
-    EXPECT_EQ(errorNumber([&] { host->invoke("GetFirstPosition", InvokeKind::Method, missing); }),
-              err::ArgumentNotOptional);
+    EXPECT_EQ(
+        test::ErrorNumberOf([&] { host->invoke("GetFirstPosition", InvokeKind::Method, none); }),
+        err::ArgumentNotOptional);
+    EXPECT_EQ(
+        test::ErrorNumberOf([&] { host->invoke("GetFirstPosition", InvokeKind::Method, missing); }),
+        err::ArgumentNotOptional);
 }
 
 TEST(MemberTable, findsMembersWhateverTheCase) {
@@ -206,7 +200,7 @@ TEST(MemberTable, callsAPropertyGetAsAMethod) {
     host->put("S", 3, 1, 2.5);
     EXPECT_DOUBLE_EQ(host->call("s", 3, 1).toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(host->get("s", 3, 1).toDouble(), 2.5);
-    EXPECT_EQ(errorNumber([&] { host->get("s", 18, 1); }), err::SubscriptOutOfRange);
+    EXPECT_EQ(test::ErrorNumberOf([&] { host->get("s", 18, 1); }), err::SubscriptOutOfRange);
 }
 
 TEST(MemberTable, raises438ForWhatTheClassDoesNotHave) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "ErrorNumber.h"
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
 
@@ -11,15 +12,6 @@ using namespace quorbel;
 namespace {
 
 using Bounds = std::vector<VariantArray::Bound>;
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Writes a distinct value into every element of a two-dimensional array.
 void fill2d(VariantArray& a) {
@@ -47,8 +39,8 @@ TEST(VariantArray, keepsItsBoundsPerDimension) {
             EXPECT_EQ(a->lowerBound(int(d) + 1), c.bounds[d].lower) << "dimension " << d + 1;
             EXPECT_EQ(a->upperBound(int(d) + 1), c.bounds[d].upper) << "dimension " << d + 1;
         }
-        EXPECT_EQ(errorNumber([&] { a->lowerBound(0); }), 9);
-        EXPECT_EQ(errorNumber([&] { a->upperBound(a->dimensions() + 1); }), 9);
+        EXPECT_EQ(test::ErrorNumberOf([&] { a->lowerBound(0); }), 9);
+        EXPECT_EQ(test::ErrorNumberOf([&] { a->upperBound(a->dimensions() + 1); }), 9);
     }
 }
 
@@ -73,10 +65,10 @@ TEST(VariantArray, raises9OutOfBounds) {
     // No structured binding: clang 14 cannot capture one in a lambda.
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.second));
-        EXPECT_EQ(errorNumber([&] { c.first->at(c.second); }), 9);
+        EXPECT_EQ(test::ErrorNumberOf([&] { c.first->at(c.second); }), 9);
     }
-    EXPECT_EQ(errorNumber([] { VariantArray::create({}); }), 9);
-    EXPECT_EQ(errorNumber([&] { two->toList(); }), 9);
+    EXPECT_EQ(test::ErrorNumberOf([] { VariantArray::create({}); }), 9);
+    EXPECT_EQ(test::ErrorNumberOf([&] { two->toList(); }), 9);
 }
 
 TEST(VariantArray, redimPreserveKeepsContents) {
@@ -145,8 +137,11 @@ TEST(VariantArray, sharesThroughVariantsAndClonesOnRequest) {
 }
 
 TEST(VariantArray, refusesAbsurdSizes) {
-    EXPECT_NE(errorNumber([] { VariantArray::create({{INT32_MIN, INT32_MAX}, {0, 1000}}); }), 0);
+    EXPECT_NE(test::ErrorNumberOf([] {
+                  VariantArray::create({{INT32_MIN, INT32_MAX}, {0, 1000}});
+              }),
+              0);
     auto a = VariantArray::create({{0, 1}});
-    EXPECT_NE(errorNumber([&] { a->redimPreserve(INT32_MAX); }), 0);
+    EXPECT_NE(test::ErrorNumberOf([&] { a->redimPreserve(INT32_MAX); }), 0);
     EXPECT_EQ(a->upperBound(1), 1);  // unchanged after the refusal
 }

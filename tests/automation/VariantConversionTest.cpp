@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "ErrorNumber.h"
 #include "ProcessLocale.h"
 #include "automation/AutomationError.h"
 #include "automation/Variant.h"
@@ -11,15 +12,6 @@
 using namespace quorbel;
 
 namespace {
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct IntCase {
     Variant input;
@@ -43,7 +35,7 @@ TEST(VariantConversion, toInt16RoundsHalfToEvenAndChecksRange) {
     for (const IntCase& c : cases) {
         SCOPED_TRACE(c.input.isString() ? c.input.toString() : varTypeName(c.input.type()));
         if (c.error) {
-            EXPECT_EQ(errorNumber([&] { c.input.toInt16(); }), c.error);
+            EXPECT_EQ(test::ErrorNumberOf([&] { c.input.toInt16(); }), c.error);
         } else {
             EXPECT_EQ(c.input.toInt16(), c.expected);
         }
@@ -63,7 +55,7 @@ TEST(VariantConversion, toInt32RoundsHalfToEvenAndChecksRange) {
     };
     for (const IntCase& c : cases) {
         if (c.error) {
-            EXPECT_EQ(errorNumber([&] { c.input.toInt32(); }), c.error);
+            EXPECT_EQ(test::ErrorNumberOf([&] { c.input.toInt32(); }), c.error);
         } else {
             EXPECT_EQ(c.input.toInt32(), c.expected);
         }
@@ -93,7 +85,7 @@ TEST(VariantConversion, toBoolAcceptsNumbersAndTruthWords) {
     };
     for (const Case& c : cases) {
         if (c.error) {
-            EXPECT_EQ(errorNumber([&] { c.input.toBool(); }), c.error);
+            EXPECT_EQ(test::ErrorNumberOf([&] { c.input.toBool(); }), c.error);
         } else {
             EXPECT_EQ(c.input.toBool(), c.expected);
         }
@@ -109,7 +101,7 @@ TEST(VariantConversion, toStringFormatsLikeAutomation) {
     EXPECT_EQ(Variant(-1.5e-7).toString(), "-1.5E-7");
     EXPECT_EQ(Variant(Variant::i2(-7)).toString(), "-7");
     EXPECT_EQ(Variant().toString(), "");
-    EXPECT_EQ(errorNumber([] { Variant::null().toString(); }), 94);
+    EXPECT_EQ(test::ErrorNumberOf([] { Variant::null().toString(); }), 94);
 }
 
 TEST(VariantConversion, booleansCrossAsMinusOne) {
@@ -163,13 +155,13 @@ TEST(VariantConversion, textToDoubleReadsAutomationNumbers) {
         SCOPED_TRACE(c.text.substr(0, 40));
         Variant v(c.text);
         if (c.error) {
-            EXPECT_EQ(errorNumber([&] { v.toDouble(); }), c.error);
+            EXPECT_EQ(test::ErrorNumberOf([&] { v.toDouble(); }), c.error);
         } else {
             EXPECT_DOUBLE_EQ(v.toDouble(), c.expected);
         }
     }
-    EXPECT_EQ(errorNumber([] { Variant("1e400").toBool(); }), 6);
-    EXPECT_EQ(errorNumber([] { Variant("1e400").toInt32(); }), 6);
+    EXPECT_EQ(test::ErrorNumberOf([] { Variant("1e400").toBool(); }), 6);
+    EXPECT_EQ(test::ErrorNumberOf([] { Variant("1e400").toInt32(); }), 6);
 }
 
 TEST(VariantConversion, numberTextsReadBackAsTheSameNumber) {

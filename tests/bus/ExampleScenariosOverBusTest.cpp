@@ -13,39 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "ExampleScenarios.h"
 #include "PrivateBus.h"
 #include "bus/BusProtocol.h"
 
 using namespace quorbel;
+using namespace quorbel::test;
 
 namespace {
-
-QString examplesDir() {
-    return QString::fromUtf8(std::getenv("QUORBEL_SOURCE_DIR")) + "/examples/scenarios";
-}
-
-// Every example that has an expected transcript.
-std::vector<std::string> exampleNames() {
-    std::vector<std::string> names;
-    for (const QString& file :
-         QDir(examplesDir()).entryList({"*.expected.json"}, QDir::Files, QDir::Name))
-        names.push_back(file.chopped(int(qstrlen(".expected.json"))).toStdString());
-    return names;
-}
-
-// The first line where the two transcripts differ.
-std::string firstDifference(const QByteArray& expected, const QByteArray& actual) {
-    const QList<QByteArray> e = expected.split('\n');
-    const QList<QByteArray> a = actual.split('\n');
-    for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
-        const QByteArray el = i < e.size() ? e[i].trimmed() : "<end>";
-        const QByteArray al = i < a.size() ? a[i].trimmed() : "<end>";
-        if (el != al)
-            return "line " + std::to_string(i + 1) + "\n  in process: " + el.toStdString() +
-                   "\n  over the bus: " + al.toStdString();
-    }
-    return "no difference";
-}
 
 // Runs the example in quorbel-host --bus, the agent in the quorbel-server a private bus starts,
 // and requires the transcript of a run in one process.

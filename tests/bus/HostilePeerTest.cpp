@@ -14,6 +14,7 @@
 #include "HostModel.h"
 #include "PrivateBus.h"
 #include "ReferenceHost.h"
+#include "ServerOnBus.h"
 #include "agent/AgentClasses.h"
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
@@ -86,29 +87,13 @@ class HostilePeer {
     SilentNode silent_;
 };
 
-class HostilePeerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(busHost.isReady()) << busHost.error().toStdString();
-    }
-
-    bool serverRunning() {
-        return connection.interface()->isServiceRegistered(ServerBusName).value();
-    }
-
-    test::AgentTestEnvironment environment;
-    test::PrivateBus bus;
-    QDBusConnection connection = bus.connect("quorbel-test-host");
-    std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
-    ReferenceHost host{model};
-    BusHost busHost{connection, referenceHostProgIds(model->config), agentProgIds()};
-};
+class HostilePeerTest : public test::ServerOnBus {};
 
 }  // namespace
 
-// Each message is answered with its error, the server keeps running (the same process), and
-// nothing reaches the host whose agent the server serves meanwhile.
+// Each message, sent from a connection of its own, is answered with its error, the server keeps
+// running (the same process), and nothing reaches the host whose agent the server serves
+// meanwhile.
 TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
     ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
     const qint64 server = bus.ownerPid(ServerBusName);
@@ -138,6 +123,7 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
 
     const QString factory = classPath("Quorbel.SphereAgent");
     const QString invalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+    const QString unknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
     struct Case {
         const char* name;
         QString path;
@@ -203,6 +189,31 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
          "org.freedesktop.DBus.Error.UnknownProperty"},
         {"an interface no object has", agent, "org.example.Nothing", "Invoke",
          invokeArgs("Name", 1, {}), "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"an Invoke without arguments", agent, Interface, "Invoke", {}, unknownMethod},
+        {"an Invoke whose member is a number",
+         agent,
+         Interface,
+         "Invoke",
+         {QVariant::fromValue(7), QVariant::fromValue(uchar(1)), QVariantList{}},
+         unknownMethod},
+        {"an Invoke of a kind that does not exist", agent, Interface, "Invoke",
+         invokeArgs("Name", 9, {}), invalidArgs},
+        {"an Invoke of a member the agent lacks", agent, Interface, "Invoke",
+         invokeArgs("NoSuchMember", 0, {}), ErrorName, 438},
+        {"an Invoke of an empty member name", agent, Interface, "Invoke", invokeArgs("", 0, {}),
+         ErrorName, 438},
+        {"an argument of a type automation has no value for", agent, Interface, "Invoke",
+         invokeArgs("InternalSendCommand", 0, {QVariant::fromValue(qulonglong(1) << 60)}),
+         invalidArgs},
+        {"a Release whose count is text",
+         agent,
+         Interface,
+         "Release",
+         {QString("1")},
+         unknownMethod},
+        {"a method the protocol does not have", agent, Interface, "Frobnicate", {}, unknownMethod},
+        {"a path with no object", agent + "/nothing", Interface, "Invoke",
+         invokeArgs("Name", 1, {}), "org.freedesktop.DBus.Error.UnknownObject"},
     };
     for (const Case& c : cases) {
         const QDBusMessage reply = peer.send(serverName, c.path, c.interface, c.member, c.args);

@@ -13,7 +13,6 @@
 
 #include "AgentTestEnvironment.h"
 #include "PrivateBus.h"
-#include "agent/AgentClasses.h"
 #include "bus/BusProtocol.h"
 
 using namespace quorbel;
@@ -82,11 +81,11 @@ class PythonHostTest : public ::testing::Test {
 // create the host's common data and feature library through the example's class factories),
 // answers Initialize with True and sends an instruction that the example completes.
 class PythonHostEachAgent : public PythonHostTest,
-                            public ::testing::WithParamInterface<AgentClass> {};
+                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PythonHostEachAgent, createsTheAgentByActivationAndDrivesAnInstruction) {
     startBus();
-    start({"--progid", QString::fromStdString(GetParam().progId), "--send", "CB INTERNAL"});
+    start({"--progid", GetParam(), "--send", "CB INTERNAL"});
     ASSERT_TRUE(waitForLine("sent True")) << output.toStdString();
     EXPECT_TRUE(output.contains("agent :")) << output.toStdString();
     EXPECT_TRUE(output.contains("initialized True")) << output.toStdString();
@@ -94,9 +93,15 @@ TEST_P(PythonHostEachAgent, createsTheAgentByActivationAndDrivesAnInstruction) {
     EXPECT_TRUE(serverRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Agents, PythonHostEachAgent, ::testing::ValuesIn(agentClasses()),
-                         [](const ::testing::TestParamInfo<AgentClass>& info) {
-                             return std::string(info.param.className);
+// The nine classes a host can create, as the installation publishes them.
+INSTANTIATE_TEST_SUITE_P(Agents, PythonHostEachAgent,
+                         ::testing::Values("Quorbel.CircleAgent", "Quorbel.PointAgent",
+                                           "Quorbel.PlaneAgent", "Quorbel.WidthAgent",
+                                           "Quorbel.ConeAgent", "Quorbel.EllipseAgent",
+                                           "Quorbel.CylinderAgent", "Quorbel.LineAgent",
+                                           "Quorbel.SphereAgent"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(8);
                          });
 
 TEST_F(PythonHostTest, aHostKilledDuringAWaitEndsTheAgentAndTheServer) {

@@ -8,9 +8,11 @@
 #include <csignal>
 
 #include "AgentTestEnvironment.h"
+#include "CommonData.h"
 #include "HostModel.h"
 #include "PrivateBus.h"
 #include "ReferenceHost.h"
+#include "ServerOnBus.h"
 #include "agent/AgentClasses.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -24,26 +26,7 @@ using namespace quorbel;
 
 namespace {
 
-// The reference host in this process, the agents in quorbel-server, which the private bus
-// starts by activation when the first agent is created.
-class ServerProcessTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(busHost.isReady()) << busHost.error().toStdString();
-    }
-
-    bool serverRunning() {
-        return connection.interface()->isServiceRegistered(bus::ServerBusName).value();
-    }
-
-    test::AgentTestEnvironment environment;  // the registry the server reads, by inheritance
-    test::PrivateBus bus;
-    QDBusConnection connection = bus.connect("quorbel-test-host");
-    std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
-    ReferenceHost host{model};
-    bus::BusHost busHost{connection, referenceHostProgIds(model->config), agentProgIds()};
-};
+class ServerProcessTest : public test::ServerOnBus {};
 
 }  // namespace
 
@@ -65,8 +48,9 @@ TEST_F(ServerProcessTest, everyAgentIsCreatedByProgIdInTheActivatedServer) {
     EXPECT_TRUE(serverRunning());
 }
 
+// The circle agent's dialog reads the host's last axis from the common data when it opens.
 TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks) {
-    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", "/MEASURE=Tressik.Measure"));
+    ASSERT_TRUE(host.startAgent("Quorbel.CircleAgent", "/MEASURE=Tressik.Measure"));
     // The host context went over as a reference and comes back as the host's own object.
     EXPECT_EQ(host.agent()->get("Context").toObject(), DispatchPtr(host.context()));
     EXPECT_FALSE(model->callsTo("HostContext", "Language").empty());
@@ -76,7 +60,11 @@ TEST_F(ServerProcessTest, theAgentDrivesTheHostAndItsWaitServesTheHostsCallbacks
     ASSERT_EQ(model->postedTexts(), std::vector<std::string>{"CB INTERNAL"});
     EXPECT_FALSE(model->callsTo("Agent", "CommandComplete").empty());
 
-    // The host's own classes are created in the host: the agent's dialog opens common data.
+    // The host's own classes are created in the host: the dialog's calls to its common data
+    // reach this process's model.
+    EXPECT_TRUE(std::any_of(model->calls.begin(), model->calls.end(), [](const HostCall& c) {
+        return c.object == CommonData::ProgId;
+    })) << "the dialog never reached the host's common data";
     host.callAgent("Terminate");
     EXPECT_FALSE(host.agent()->get("Context").hasObject());
 }
@@ -151,7 +139,8 @@ TEST_F(ServerProcessTest, theServerEndsWhenItsLastAgentIsReleased) {
     DispatchPtr second = createObject("Quorbel.PointAgent");
     host.callAgent("Terminate");
     host.releaseAgent();
-    QTest::qWait(300);
+    // The server serves the second agent after the release, then is still there.
+    EXPECT_EQ(second->get("Name").toString(), "Quorbel.PointAgent");
     EXPECT_TRUE(serverRunning()) << "one agent is still held";
     second.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !serverRunning(); }, 5000));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -9,7 +10,10 @@
 #include <functional>
 
 #include "AgentTestEnvironment.h"
+#include "HandOverCheck.h"
+#include "HostFeatures.h"
 #include "OperatorScript.h"
+#include "QuotedPath.h"
 #include "ReferenceHost.h"
 #include "ScriptedReport.h"
 #include "TestWindows.h"
@@ -22,27 +26,6 @@
 using namespace quorbel;
 
 namespace {
-
-std::vector<Feature> points(int count, int16_t type = 1) {
-    std::vector<Feature> features;
-    for (int i = count; i >= 1; --i) {
-        Feature f;
-        f.name = "P" + std::to_string(i);
-        f.type = type;
-        // On a cone, a turn of 72 degrees apart: any run of them makes a sphere, cylinder,
-        // ellipse or cone the host can compute.
-        f.geometry.position = {(5 + i) * std::cos(1.2566 * i), (5 + i) * std::sin(1.2566 * i),
-                               5.0 + i};
-        features.push_back(f);
-    }
-    return features;  // newest (highest number) first
-}
-
-std::string quotedPath(const std::string& path) {
-    std::string out = "\"";
-    for (char c : path) out += c == '/' ? std::string("//") : std::string(1, c);
-    return out + "\"";
-}
 
 class BestFitTest : public ::testing::Test {
   protected:
@@ -96,7 +79,7 @@ class BestFitTest : public ::testing::Test {
 
 TEST_F(BestFitTest, sphereFromNewestFourSendsInOrderAndHandsOver) {
     HostConfig config;
-    config.features = points(6);
+    config.features = test::PointsOnACone(6);
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
 
@@ -104,13 +87,8 @@ TEST_F(BestFitTest, sphereFromNewestFourSendsInOrderAndHandsOver) {
         "CB INTERNAL", "BM INTERNAL,P6", "BM INTERNAL,P5", "BM INTERNAL,P4", "BM INTERNAL,P3",
         "CM OFF",      "BS INTERNAL",    "SF SPH1",        "DV 0,1,10.5",    "RP 0,1"};
     EXPECT_EQ(posted(), expected);
-    ASSERT_EQ(host->model()->accumulators.size(), 1u);
-    const std::vector<Variant>& acc = host->model()->accumulators[0];
-    ASSERT_EQ(acc.size(), 12u);
-    EXPECT_EQ(acc[0].toInt16(), 3);
-    EXPECT_EQ(acc[1].toString(), "ConstructSPH1");
-    EXPECT_EQ(acc[9].toString(), "SF SPH1");
-    for (size_t i = 2; i < acc.size(); ++i) EXPECT_EQ(acc[i].toString(), expected[i - 2]);
+    test::ExpectOneHandOver(*host->model(), "SPH1", expected);
+    EXPECT_EQ(host->model()->accumulatorTexts(0).at(9), "SF SPH1");
     EXPECT_EQ(report->lastMode(), 2000);
     // OK ends the dialog: the host was told and terminated the agent.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->agent()->get("Context").hasObject(); }, 2000));
@@ -134,7 +112,7 @@ TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.progId) + " " + std::to_string(c.available));
         HostConfig config;
-        config.features = points(c.available);
+        config.features = test::PointsOnACone(c.available);
         Feature plane;
         plane.name = "PLANE1";
         plane.type = 2;  // not point-like: never offered
@@ -151,7 +129,7 @@ TEST_F(BestFitTest, defaultChoiceFollowsTheNumberOfSuitableFeatures) {
 
 TEST_F(BestFitTest, coneTakesTheSixNewestInTheHostsOrder) {
     HostConfig config;
-    config.features = points(10);
+    config.features = test::PointsOnACone(10);
     clickOk(start("Quorbel.ConeAgent", config));
     const std::vector<std::string> sent = posted();
     ASSERT_GE(sent.size(), 9u);
@@ -164,8 +142,8 @@ TEST_F(BestFitTest, coneTakesTheSixNewestInTheHostsOrder) {
 TEST_F(BestFitTest, cadPathFileReplacesTheHandOverToTheHost) {
     std::string path = environment.filePath("cad.txt");
     HostConfig config;
-    config.features = points(5, 4);
-    clickOk(start("Quorbel.CylinderAgent", config, "/FILE=" + quotedPath(path)));
+    config.features = test::PointsOnACone(5, "P", 4);
+    clickOk(start("Quorbel.CylinderAgent", config, "/FILE=" + test::QuotedPath(path)));
     EXPECT_TRUE(host->model()->accumulators.empty());
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -212,7 +190,7 @@ TEST_F(BestFitTest, transactionOutcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostConfig config;
-        config.features = points(4);
+        config.features = test::PointsOnACone(4);
         ReportOutcome given = outcome;
         c.given(config, outcome);
         QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
@@ -236,7 +214,7 @@ TEST_F(BestFitTest, transactionOutcomes) {
 TEST_F(BestFitTest, cancelledReportShowsTheDialogAgainWithoutHandOver) {
     outcome.result = 2;
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
     EXPECT_EQ(posted().back(), "BS INTERNAL");
@@ -251,7 +229,7 @@ TEST_F(BestFitTest, cancelledReportShowsTheDialogAgainWithoutHandOver) {
 
 TEST_F(BestFitTest, terminateDuringAWaitEndsTheTransactionSilently) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     config.completionRules = {{{"CM OFF", -1}, {CompletionTiming::Never, 0}}};
     config.hostCalls = {{{"CM OFF", -1}, "Terminate", 5}};
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
@@ -266,7 +244,7 @@ TEST_F(BestFitTest, terminateDuringAWaitEndsTheTransactionSilently) {
 
 TEST_F(BestFitTest, terminateWhileTheReportIsOpenEndsTheReportFirst) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     outcome.whileOpen = [this] { host->callAgent("Terminate"); };
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     clickOk(dialog);
@@ -279,13 +257,15 @@ TEST_F(BestFitTest, terminateWhileTheReportIsOpenEndsTheReportFirst) {
 
 TEST_F(BestFitTest, rejectedInstructionShowsTheSendFailureAndTheDialogAgain) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     config.raises = {{"", "CommandPost", InstructionMatch{"CM OFF", -1}, 5, "refused"}};
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     OperatorScript script;
     script.expect("frmMessageBox")
         .run([](QWidget* box) {
-            EXPECT_NE(box->findChild<QWidget*>("lblMsg"), nullptr);
+            EXPECT_EQ(OperatorScript::find<QLabel>(box, "lblMsg")->text(),
+                      "An instruction could not be sent to the inspection program. The "
+                      "construction has been canceled.");
             EXPECT_EQ(box->windowTitle().toStdString(), GetResString(121049));
         })
         .click("cmdButton(1)");
@@ -298,7 +278,7 @@ TEST_F(BestFitTest, rejectedInstructionShowsTheSendFailureAndTheDialogAgain) {
 TEST_F(BestFitTest, unreadyHostObjectsStopTheConstructionWithAMessage) {
     for (bool libraryFails : {true, false}) {
         HostConfig config;
-        config.features = points(4);
+        config.features = test::PointsOnACone(4);
         if (libraryFails)
             config.featureLibrary.ready = false;
         else
@@ -319,7 +299,7 @@ TEST_F(BestFitTest, unreadyHostObjectsStopTheConstructionWithAMessage) {
 
 TEST_F(BestFitTest, closeBoxActsAsCancelAndKeepsTheDialogLoaded) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     config.agentComplete = AgentCompleteAnswer::None;
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);
     dialog->close();
@@ -330,7 +310,7 @@ TEST_F(BestFitTest, closeBoxActsAsCancelAndKeepsTheDialogLoaded) {
 
 TEST_F(BestFitTest, aDialogMadeWithoutItsFactoryStillCancels) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     config.agentComplete = AgentCompleteAnswer::None;
     start("Quorbel.SphereAgent", config);
     // Made directly, as an embedding host or a test might: no adaptor owns it.
@@ -345,7 +325,7 @@ TEST_F(BestFitTest, aDialogMadeWithoutItsFactoryStillCancels) {
 
 TEST_F(BestFitTest, aFailedSelectionStepLeavesNoSelectionDialogBehind) {
     HostConfig config;
-    config.features = points(4);
+    config.features = test::PointsOnACone(4);
     // The query at load succeeds; the one of the selection step fails.
     config.raises = {{"HostContext", "FeatureQuery", InstructionMatch{"", 1}, 5, "refused"}};
     QPointer<QWidget> dialog = start("Quorbel.SphereAgent", config);

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "GalleryHarness.h"
+#include "HandOverCheck.h"
 #include "OperatorScript.h"
 #include "ProcessLocale.h"
 #include "forms/Beep.h"
@@ -42,6 +43,16 @@ class CircleTest : public GalleryHarness {
     void TearDown() override {
         GalleryHarness::TearDown();
         SetMessageTouchMode(false);  // a touch-screen agent switches the large messages on
+    }
+    // The circle dialog of a touch-screen session, with a method chosen.
+    QWidget* startOnTouchScreen(const char* method) {
+        HostConfig config;
+        config.features = circleHost();
+        config.sessionProperties["TOUCHSCREEN"] = true;
+        QWidget* dialog = start("Quorbel.CircleAgent", config);
+        if (dialog)
+            chooseMethod(dialog, method);
+        return dialog;
     }
     static QLineEdit* box(QWidget* dialog, int slot) {
         return dialog->findChild<QLineEdit*>(QString("txtFeature(%1)").arg(slot));
@@ -90,12 +101,7 @@ class CircleTest : public GalleryHarness {
         expected.push_back("SF NEW1");
         expected.push_back("RP 0,1");
         EXPECT_EQ(posted(), expected);
-        ASSERT_EQ(host->model()->accumulators.size(), 1u);
-        const std::vector<Variant>& acc = host->model()->accumulators[0];
-        ASSERT_EQ(acc.size(), expected.size() + 2);
-        EXPECT_EQ(acc[0].toInt16(), 3);
-        EXPECT_EQ(acc[1].toString(), "ConstructNEW1");
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(acc[i + 2].toString(), expected[i]);
+        ExpectOneHandOver(*host->model(), "NEW1", expected);
     }
 };
 
@@ -446,12 +452,8 @@ TEST_F(CircleTest, touchOpensTheKeypadForTheValueBoxOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         test::ProcessLocale locale(c.locale);
-        HostConfig config;
-        config.features = circleHost();
-        config.sessionProperties["TOUCHSCREEN"] = true;
-        QWidget* dialog = start("Quorbel.CircleAgent", config);
+        QWidget* dialog = startOnTouchScreen(c.key);
         ASSERT_NE(dialog, nullptr);
-        chooseMethod(dialog, c.key);
         // A tap on the locked slot 0 box opens nothing: the script would fail on a keypad.
         QTest::mouseClick(box(dialog, 0), Qt::LeftButton);
         {
@@ -512,12 +514,8 @@ TEST_F(CircleTest, keypadAnswerMeetsTheValueBoxRulesAndCancelChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.key + " " + c.end);
         test::ProcessLocale locale(c.locale);
-        HostConfig config;
-        config.features = circleHost();
-        config.sessionProperties["TOUCHSCREEN"] = true;
-        QWidget* dialog = start("Quorbel.CircleAgent", config);
+        QWidget* dialog = startOnTouchScreen(c.key);
         ASSERT_NE(dialog, nullptr);
-        chooseMethod(dialog, c.key);
         if (!c.typed.isEmpty())
             typeValue(dialog, c.typed);
         {

@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "GalleryHarness.h"
+#include "HandOverCheck.h"
 #include "OperatorScript.h"
 #include "forms/FitCaption.h"
 #include "forms/modMessageBox.h"
@@ -69,12 +70,7 @@ TEST_F(GalleryTest, everyMethodSendsItsInstructionsFromTheNewestFeatures) {
         expected.push_back("SF NEW1");
         expected.push_back("RP 0,1");
         EXPECT_EQ(posted(), expected);
-        ASSERT_EQ(host->model()->accumulators.size(), 1u);
-        const std::vector<Variant>& acc = host->model()->accumulators[0];
-        ASSERT_EQ(acc.size(), expected.size() + 2);
-        EXPECT_EQ(acc[0].toInt16(), 3);
-        EXPECT_EQ(acc[1].toString(), "ConstructNEW1");
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(acc[i + 2].toString(), expected[i]);
+        ExpectOneHandOver(*host->model(), "NEW1", expected);
         EXPECT_EQ(report->lastMode(), 2000);
         host->callAgent("Terminate");
     }

@@ -10,9 +10,12 @@
 
 #include "GalleryHarness.h"
 #include "OperatorScript.h"
+#include "ReportDefaults.h"
 #include "construct/ControlObject.h"
 #include "forms/Form.h"
+#include "forms/FormAdaptor.h"
 #include "forms/modMessageBox.h"
+#include "report/FormInspectionRpt.h"
 
 using namespace quorbel;
 using namespace quorbel::test;
@@ -30,7 +33,8 @@ class SubDialogHostCallsTest : public GalleryHarness {
 }  // namespace
 
 // The host's PostDisable, PostEnable and Terminate reach every modal dialog open over a
-// construction dialog, whoever opened it: the operator cannot act in it while disabled, and
+// construction dialog (selection, working plane, keypad, keyboard, message, report), whoever
+// opened it: the operator cannot act in it while disabled, and
 // Terminate ends it as Cancel, after which nothing of the construction dialog comes back.
 TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstructionDialog) {
     struct Case {
@@ -47,6 +51,8 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
         // What the construction dialog still shows after the Terminate.
         const char* shownControl;
         QString shownBefore;
+        // The system's own report opens, after the construction's instructions went out.
+        bool report = false;
     };
     auto click = [](const char* control) {
         return [control](QWidget* construction) {
@@ -113,6 +119,17 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
          {"cmdButton(1)"},
          "lblFeature(1)",
          "PNT2"},
+        {"report",
+         "Quorbel.PointAgent",
+         false,
+         nullptr,
+         "FormInspectionRpt",
+         nullptr,
+         click("cmdOK"),
+         {"cmdOK", "cmdCancel"},
+         "lblFeature(1)",
+         "PNT1",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +137,11 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
         config.features = richHost();
         config.sessionProperties["TOUCHSCREEN"] = c.touch;
         config.features.insert(config.features.begin() + 2, feature("CON1", 13));
+        if (c.report) {
+            ImportShippedReportDefaults();
+            config.programInformationFile = environment.filePath("program.ini");
+            SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
+        }
         QWidget* construction = start(c.progId, config);
         ASSERT_NE(construction, nullptr);
         if (c.method)
@@ -160,7 +182,8 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
         else
             EXPECT_EQ(static_cast<QLineEdit*>(shown)->text(), c.shownBefore);
         EXPECT_EQ(nameBox.text(), "PNT9") << "Cancel changes nothing";
-        EXPECT_TRUE(posted().empty());
+        EXPECT_EQ(posted().empty(), !c.report) << ::testing::PrintToString(posted());
+        EXPECT_TRUE(host->model()->accumulators.empty()) << "nothing is handed over";
         host.reset();
     }
 }

@@ -138,7 +138,7 @@ TEST(ApplySystemFont, shouldGiveEveryControlTheSystemFaceAndRaiseSmallSizesByLoc
           Case{QLocale(QLocale::Chinese, QLocale::Taiwan), 9, 9, 12},
           Case{QLocale(QLocale::Korean, QLocale::SouthKorea), 9, 9, 12},
           Case{QLocale(QLocale::Chinese, QLocale::HongKong), 8, 8.25, 12}}) {
-        UserLocale locale(c.locale);
+        test::ProcessLocale locale(c.locale);
         Form form;
         auto label = [&form](const char* name, double points, bool bold) {
             auto* l = form.AddControl<QLabel>(QString::fromLatin1(name));

@@ -110,6 +110,20 @@ TEST_F(OperatorScriptTest, shouldEndAHungDialogWithAMessageNamingTheOpenDialogs)
     EXPECT_TRUE(OperatorScript::openDialogs().isEmpty());
 }
 
+// A dialog queued after finish() is a fault of the test, told at once instead of a hang when
+// the dialog opens with nobody to answer it.
+TEST_F(OperatorScriptTest, shouldRefuseADialogQueuedAfterFinish) {
+    std::string failures;
+    {
+        CapturedFailures captured;
+        OperatorScript script;
+        script.finish();
+        script.expect("frmMessageBox").click("cmdButton(1)");
+        failures = captured.all();
+    }
+    EXPECT_THAT(failures, HasSubstr("frmMessageBox queued after finish()"));
+}
+
 TEST_F(OperatorScriptTest, shouldRefuseToClickADisabledControl) {
     QDialog dialog;
     dialog.setObjectName("dlgPlain");

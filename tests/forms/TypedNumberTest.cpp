@@ -32,7 +32,7 @@ TEST(TypedNumber, writesOneNumberAsTheOperatorWouldTypeIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.value));
-        UserLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        test::ProcessLocale locale{QLocale(QString::fromLatin1(c.locale))};
         const QString text = TypedNumber(c.value);
         EXPECT_EQ(text.toStdString(), c.text);
         bool ok = false;

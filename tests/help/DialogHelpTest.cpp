@@ -8,6 +8,8 @@
 
 #include "AgentTestEnvironment.h"
 #include "HelpTestSupport.h"
+#include "HostFeatures.h"
+#include "HostTeardown.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
 #include "TestWindows.h"
@@ -21,16 +23,6 @@
 namespace quorbel::test {
 namespace {
 
-std::vector<Feature> points(int count) {
-    std::vector<Feature> features;
-    for (int i = count; i >= 1; --i) {
-        Feature f;
-        f.name = "P" + std::to_string(i);
-        features.push_back(f);
-    }
-    return features;
-}
-
 // A fresh installation in English or German: the agent finds the help file the build placed
 // beside the programs, and the dialogs ask the recording engine for their topics.
 class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
@@ -40,12 +32,9 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
         SetHelpEngine(help);
     }
     void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
+        test::EndHost(host);
         SetHelpEngine(nullptr);
         SetAppHelpFile("");
-        QTest::qWait(1);
     }
 
     int32_t lcid() const { return GetParam(); }
@@ -55,7 +44,7 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
     QWidget* startAgent(const char* progId) {
         HostConfig config;
         config.language = lcid();
-        config.features = points(8);
+        config.features = NumberedFeatures(8);
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
         EXPECT_TRUE(host->startAgent(progId, ""));
         QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
@@ -96,10 +85,11 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
 
 TEST_P(DialogHelpTest, constructionDialogsOpenTheirTopicFromHelpAndF1) {
     const std::pair<const char*, int32_t> dialogs[] = {
-        {"Quorbel.SphereAgent", 7007},
-        {"Quorbel.CylinderAgent", 7002},
-        {"Quorbel.EllipseAgent", 7003},
-        {"Quorbel.ConeAgent", 7001},
+        {"Quorbel.CircleAgent", 7000},   {"Quorbel.ConeAgent", 7001},
+        {"Quorbel.CylinderAgent", 7002}, {"Quorbel.EllipseAgent", 7003},
+        {"Quorbel.LineAgent", 7004},     {"Quorbel.PlaneAgent", 7005},
+        {"Quorbel.PointAgent", 7006},    {"Quorbel.SphereAgent", 7007},
+        {"Quorbel.WidthAgent", 7008},
     };
     for (auto [progId, contextId] : dialogs) {
         SCOPED_TRACE(progId);
@@ -109,8 +99,7 @@ TEST_P(DialogHelpTest, constructionDialogsOpenTheirTopicFromHelpAndF1) {
         EXPECT_EQ(GetAppHelpFile(), builtHelpFile(language()).toStdString());
         askForHelp(dialog, "cmdFeature(0)");
         expectTopicOpenedTwice(dialog, contextId);
-        host->callAgent("Terminate");
-        host.reset();
+        EndHost(host);
     }
 }
 

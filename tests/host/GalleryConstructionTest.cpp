@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Construction.h"
+#include "HostFeatures.h"
 #include "InstructionExecutor.h"
 #include "ProcessLocale.h"
 
@@ -12,39 +13,27 @@ using namespace quorbel;
 
 namespace {
 
-Feature feature(const char* name, int16_t type, Vector3 position, Vector3 direction = {0, 0, 1},
-                double diameter = 0, double coneAngle = 0) {
-    Feature f;
-    f.name = name;
-    f.type = type;
-    f.geometry.position = position;
-    f.geometry.direction = direction;
-    f.geometry.diameter = diameter;
-    f.geometry.coneAngle = coneAngle;
-    return f;
-}
-
 HostConfig knownPart() {
     constexpr int16_t Point = 1, Plane = 2, Line = 3, Circle = 4, Sphere = 7, Cylinder = 10,
                       Cone = 13;
     HostConfig c;
     c.features = {
-        feature("P1", Point, {0, 0, 0}),
-        feature("P2", Point, {10, 0, 0}),
-        feature("P3", Point, {5, 5, 0}),
-        feature("L1", Line, {0, 0, 0}, {1, 0, 0}),
-        feature("L2", Line, {0, 10, 5}, {0, 1, 0}),  // skew to L1, 5 above it
-        feature("L3", Line, {7, 3, 0}, {-1, 0, 0}),  // parallel to L1, 3 beside it
-        feature("PL1", Plane, {0, 0, 2}),
-        feature("PL2", Plane, {4, 0, 0}, {1, 0, 0}),
-        feature("PL3", Plane, {0, 0, 8}),
-        feature("PL4", Plane, {0, 0, 12}),
-        feature("C1", Circle, {0, 0, 0}, {0, 0, 1}, 10),
-        feature("C2", Circle, {6, 0, 0}, {0, 0, 1}, 10),
-        feature("C3", Circle, {20, 0, 0}, {0, 0, 1}, 10),
-        feature("CY1", Cylinder, {0, 0, -5}, {0, 0, 1}, 10),
-        feature("S1", Sphere, {0, 0, 0}, {0, 0, 1}, 20),
-        feature("K1", Cone, {0, 0, 10}, {0, 0, -1}, 0, 90),
+        test::MakeFeature("P1", Point, {0, 0, 0}),
+        test::MakeFeature("P2", Point, {10, 0, 0}),
+        test::MakeFeature("P3", Point, {5, 5, 0}),
+        test::MakeFeature("L1", Line, {0, 0, 0}, {1, 0, 0}),
+        test::MakeFeature("L2", Line, {0, 10, 5}, {0, 1, 0}),  // skew to L1, 5 above it
+        test::MakeFeature("L3", Line, {7, 3, 0}, {-1, 0, 0}),  // parallel to L1, 3 beside it
+        test::MakeFeature("PL1", Plane, {0, 0, 2}),
+        test::MakeFeature("PL2", Plane, {4, 0, 0}, {1, 0, 0}),
+        test::MakeFeature("PL3", Plane, {0, 0, 8}),
+        test::MakeFeature("PL4", Plane, {0, 0, 12}),
+        test::MakeFeature("C1", Circle, {0, 0, 0}, {0, 0, 1}, 10),
+        test::MakeFeature("C2", Circle, {6, 0, 0}, {0, 0, 1}, 10),
+        test::MakeFeature("C3", Circle, {20, 0, 0}, {0, 0, 1}, 10),
+        test::MakeFeature("CY1", Cylinder, {0, 0, -5}, {0, 0, 1}, 10),
+        test::MakeFeature("S1", Sphere, {0, 0, 0}, {0, 0, 1}, 20),
+        test::MakeFeature("K1", Cone, {0, 0, 10}, {0, 0, -1}, 0, 90),
     };
     return c;
 }
@@ -147,7 +136,7 @@ TEST(GalleryConstruction, sphereCirclesLieAboutTheWorkingPlaneNormalWhateverTheS
         HostConfig config;
         config.s1 = c.workingPlane;
         // Tilted 3 degrees, as a fit through a few points of a cap leaves it.
-        config.features = {feature("ST", 7, {0, 0, 0}, {0.0524, 0, 0.9986}, 20)};
+        config.features = {test::MakeFeature("ST", 7, {0, 0, 0}, {0.0524, 0, 0.9986}, 20)};
         HostModel model(config);
         ASSERT_EQ(InstructionExecutor(model).run(c.instruction, 0), hoststatus::Ok)
             << model.statusReason;

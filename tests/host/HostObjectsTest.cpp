@@ -4,8 +4,10 @@
 
 #include "CommonData.h"
 #include "ContextServer.h"
+#include "ErrorNumber.h"
 #include "FeatureLibrary.h"
 #include "HostContext.h"
+#include "HostFeatures.h"
 #include "ReferenceHost.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -15,28 +17,13 @@ using namespace quorbel;
 
 namespace {
 
-Feature feature(std::string name, int16_t type) {
-    Feature f;
-    f.name = std::move(name);
-    f.type = type;
-    return f;
-}
-
 HostConfig sampleConfig() {
     HostConfig c;
     // Newest first.
-    c.features = {feature("PNT3", 1), feature("PLN1", 2), feature("CIR1", 4),
-                  feature("PNT2", 1), feature("LIN1", 3), feature("PNT1", 1)};
+    c.features = {test::MakeFeature("PNT3", 1), test::MakeFeature("PLN1", 2),
+                  test::MakeFeature("CIR1", 4), test::MakeFeature("PNT2", 1),
+                  test::MakeFeature("LIN1", 3), test::MakeFeature("PNT1", 1)};
     return c;
-}
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 Variant typeList(std::vector<Variant> codes) {
@@ -102,7 +89,7 @@ TEST(HostContext, servesTheConfiguredHostValues) {
     EXPECT_EQ(ctx->get("UserKey").toString(), "Users\\Anna");
     EXPECT_EQ(ctx->get("CommonDataProcess").toInt32(), 77);
     EXPECT_EQ(ctx->get("CommonDataHandle").toString(), "H");
-    EXPECT_EQ(errorOf([&] { ctx->call("NoSuchMember"); }), err::MemberNotSupported);
+    EXPECT_EQ(test::ErrorNumberOf([&] { ctx->call("NoSuchMember"); }), err::MemberNotSupported);
 }
 
 TEST(HostContext, keepsEveryAssignedInstructionAccumulator) {
@@ -117,7 +104,7 @@ TEST(HostContext, keepsEveryAssignedInstructionAccumulator) {
               (std::vector<std::string>{"3", "ConstructSPH1", "CB INTERNAL"}));
     EXPECT_EQ(model->calls.front().describe(),
               "HostContext.InstructionAccumulator = [3, \"ConstructSPH1\", \"CB INTERNAL\"]");
-    EXPECT_EQ(errorOf([&] { ctx->put("InstructionAccumulator", "not an array"); }),
+    EXPECT_EQ(test::ErrorNumberOf([&] { ctx->put("InstructionAccumulator", "not an array"); }),
               err::TypeMismatch);
 }
 
@@ -155,7 +142,7 @@ TEST(CommonData, servesStatusReportTableAndSettingsOnceOpen) {
     auto model = std::make_shared<HostModel>(cfg);
     auto md = std::make_shared<CommonData>(model);
 
-    EXPECT_EQ(errorOf([&] { md->get("S0"); }), err::InvalidCall);  // not open yet
+    EXPECT_EQ(test::ErrorNumberOf([&] { md->get("S0"); }), err::InvalidCall);  // not open yet
     ASSERT_TRUE(md->call("Initialize", 4711, 1).toBool());
 
     model->s0 = 3;
@@ -165,7 +152,8 @@ TEST(CommonData, servesStatusReportTableAndSettingsOnceOpen) {
     EXPECT_EQ(md->get("S6A", Variant::i2(0)).toInt16(), 12);
     EXPECT_EQ(md->get("S6A", Variant::i2(1)).toInt16(), 3);
     EXPECT_EQ(md->get("S6A", Variant::i2(2)).toInt16(), 1);
-    EXPECT_EQ(errorOf([&] { md->get("S6A", Variant::i2(3)); }), err::SubscriptOutOfRange);
+    EXPECT_EQ(test::ErrorNumberOf([&] { md->get("S6A", Variant::i2(3)); }),
+              err::SubscriptOutOfRange);
     EXPECT_EQ(md->get("s1").toInt16(), 3);
     EXPECT_EQ(md->get("s3").toInt16(), 9);
     EXPECT_TRUE(md->get("LimitTolerancing").toBool());
@@ -175,9 +163,9 @@ TEST(CommonData, servesStatusReportTableAndSettingsOnceOpen) {
     EXPECT_EQ(md->get("s", Variant::i2(5), Variant::i2(0)).toDouble(), 20.5);
     md->put("s", Variant::i2(5), Variant::i2(1), 20.25);
     EXPECT_EQ(model->report.at(5, 1), 20.25);
-    EXPECT_EQ(errorOf([&] { md->get("s", Variant::i2(18), Variant::i2(0)); }),
+    EXPECT_EQ(test::ErrorNumberOf([&] { md->get("s", Variant::i2(18), Variant::i2(0)); }),
               err::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { md->put("s", Variant::i2(0), Variant::i2(6), 1.0); }),
+    EXPECT_EQ(test::ErrorNumberOf([&] { md->put("s", Variant::i2(0), Variant::i2(6), 1.0); }),
               err::SubscriptOutOfRange);
 }
 
@@ -204,8 +192,9 @@ TEST(FeatureLibrary, answersWithTheFeatureComputedLast) {
     fl->invoke("GetDirectionVector", InvokeKind::Method, xyz);
     EXPECT_EQ(xyz, (std::vector<Variant>{0.0, 1.0, 0.0}));
     std::vector<Variant> tooFew{0.0, 0.0};
-    EXPECT_EQ(errorOf([&] { fl->invoke("GetThirdPosition", InvokeKind::Method, tooFew); }),
-              err::ArgumentNotOptional);
+    EXPECT_EQ(
+        test::ErrorNumberOf([&] { fl->invoke("GetThirdPosition", InvokeKind::Method, tooFew); }),
+        err::ArgumentNotOptional);
 }
 
 TEST(ContextServer, returnsAContextOnlyForTheConfiguredNames) {
@@ -240,7 +229,8 @@ TEST(ReferenceHost, registersItsObjectsUnderTheirProgIdsWhileTheModelLives) {
     EXPECT_EQ(model->callsTo("Tavrine.Tavrine", "Initialize").size(), 1u);
 
     model.reset();
-    EXPECT_EQ(errorOf([] { createObject("Tavrine.Tavrine"); }), err::CannotCreateObject);
+    EXPECT_EQ(test::ErrorNumberOf([] { createObject("Tavrine.Tavrine"); }),
+              err::CannotCreateObject);
     unregisterReferenceHost(HostConfig{});
     EXPECT_FALSE(ClassRegistry::instance().isRegistered("Brennoch.Application"));
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "HostContext.h"
+#include "HostFeatures.h"
+#include "PostingHost.h"
 #include "ReferenceHost.h"
 #include "automation/VariantArray.h"
 
@@ -10,78 +12,34 @@ using namespace quorbel;
 
 namespace {
 
-Feature point(std::string name, Vector3 position) {
-    Feature f;
-    f.name = std::move(name);
-    f.type = 1;
-    f.geometry.position = position;
-    return f;
-}
-
-Feature feature(std::string name, int16_t type, Vector3 position = {0, 0, 0},
-                Vector3 direction = {0, 0, 1}, double diameter = 0, double coneAngle = 0) {
-    Feature f;
-    f.name = std::move(name);
-    f.type = type;
-    f.geometry.position = position;
-    f.geometry.direction = direction;
-    f.geometry.diameter = diameter;
-    f.geometry.coneAngle = coneAngle;
-    return f;
-}
-
 // A host with six points on a sphere of radius 5 around (10, 0, 0), and one of each other kind.
 HostConfig partConfig() {
     HostConfig c;
-    c.features = {point("PNT6", {10, 0, -5}),
-                  point("PNT5", {10, 0, 5}),
-                  point("PNT4", {10, -5, 0}),
-                  point("PNT3", {10, 5, 0}),
-                  point("PNT2", {5, 0, 0}),
-                  point("PNT1", {15, 0, 0}),
-                  feature("LIN1", 3, {0, -20, 0}, {1, 0, 0}),
-                  feature("LIN2", 3, {0, 20, 0}, {1, 0, 0}),
-                  feature("PLN1", 2, {0, 0, 2}),
-                  feature("CON1", 13, {0, 0, 0}, {0, 0, 1}, 0, 90),
-                  feature("SPH9", 7, {0, 0, 0}, {0, 0, 1}, 10),
-                  feature("CIR1", 4, {0, 0, 0}, {0, 0, 1}, 10),
-                  feature("CIR2", 4, {6, 0, 0}, {0, 0, 1}, 10)};
+    c.features = {test::MakePoint("PNT6", {10, 0, -5}),
+                  test::MakePoint("PNT5", {10, 0, 5}),
+                  test::MakePoint("PNT4", {10, -5, 0}),
+                  test::MakePoint("PNT3", {10, 5, 0}),
+                  test::MakePoint("PNT2", {5, 0, 0}),
+                  test::MakePoint("PNT1", {15, 0, 0}),
+                  test::MakeFeature("LIN1", 3, {0, -20, 0}, {1, 0, 0}),
+                  test::MakeFeature("LIN2", 3, {0, 20, 0}, {1, 0, 0}),
+                  test::MakeFeature("PLN1", 2, {0, 0, 2}),
+                  test::MakeFeature("CON1", 13, {0, 0, 0}, {0, 0, 1}, 0, 90),
+                  test::MakeFeature("SPH9", 7, {0, 0, 0}, {0, 0, 1}, 10),
+                  test::MakeFeature("CIR1", 4, {0, 0, 0}, {0, 0, 1}, 10),
+                  test::MakeFeature("CIR2", 4, {6, 0, 0}, {0, 0, 1}, 10)};
     // Six points on a cone of 90 degrees with its apex at the origin, axis +Z.
     for (int i = 0; i < 6; ++i) {
         const double h = i < 3 ? 2 : 4, t = 2.1 * i;
         c.features.push_back(
-            point("CP" + std::to_string(i + 1), {h * std::cos(t), h * std::sin(t), h}));
+            test::MakePoint("CP" + std::to_string(i + 1), {h * std::cos(t), h * std::sin(t), h}));
     }
     return c;
 }
 
-// Posts instructions without asking for completion, as a test needs no agent for that.
-struct Host {
-    explicit Host(HostConfig c = partConfig())
-        : model(std::make_shared<HostModel>(std::move(c))),
-          context(std::make_shared<HostContext>(model)) {
-        registerReferenceHost(model);
-    }
-
-    int16_t post(const std::string& text) {
-        context->call("CommandPost", text, false, true);
-        return model->s0;
-    }
-
-    int16_t postAll(const std::vector<std::string>& texts) {
-        int16_t worst = 0;
-        for (const std::string& t : texts) worst = std::max(worst, post(t));
-        return worst;
-    }
-
-    std::vector<std::string> featureNames() const {
-        std::vector<std::string> out;
-        for (const Feature& f : model->features) out.push_back(f.name);
-        return out;
-    }
-
-    std::shared_ptr<HostModel> model;
-    std::shared_ptr<HostContext> context;
+// The part's host unless a test gives another.
+struct Host : test::PostingHost {
+    explicit Host(HostConfig c = partConfig()) : PostingHost(std::move(c)) {}
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "FakeAgent.h"
+#include "HostFeatures.h"
 #include "ReferenceHost.h"
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
@@ -13,19 +14,13 @@ using quorbel::test::FakeAgent;
 
 namespace {
 
-Feature point(std::string name, Vector3 position = {0, 0, 0}) {
-    Feature f;
-    f.name = std::move(name);
-    f.geometry.position = position;
-    return f;
-}
-
 // A host with four points on a sphere and a started fake agent.
 struct Session {
     explicit Session(HostConfig cfg = {}) {
         if (cfg.features.empty())
-            cfg.features = {point("PNT4", {0, 0, 10}), point("PNT3", {-10, 0, 0}),
-                            point("PNT2", {0, 10, 0}), point("PNT1", {10, 0, 0})};
+            cfg.features = {
+                test::MakePoint("PNT4", {0, 0, 10}), test::MakePoint("PNT3", {-10, 0, 0}),
+                test::MakePoint("PNT2", {0, 10, 0}), test::MakePoint("PNT1", {10, 0, 0})};
         host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(cfg)));
         FakeAgent::registerClass();
         started = host->startAgent(FakeAgent::ProgId, "/MEASURE=Tressik.Measure");

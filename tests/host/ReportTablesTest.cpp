@@ -2,40 +2,28 @@
 
 #include "CommonData.h"
 #include "HostContext.h"
+#include "HostFeatures.h"
+#include "PostingHost.h"
 #include "ReferenceHost.h"
 
 using namespace quorbel;
 
 namespace {
 
-Feature point(std::string name, Vector3 position) {
-    Feature f;
-    f.name = std::move(name);
-    f.geometry.position = position;
-    return f;
-}
-
 // Four points on a sphere of radius 5 around (10, 0, 0), four on one of radius 2 around the
 // origin.
 HostConfig twoSpheres() {
     HostConfig c;
-    c.features = {point("A1", {15, 0, 0}), point("A2", {5, 0, 0}), point("A3", {10, 5, 0}),
-                  point("A4", {10, 0, 5}), point("B1", {2, 0, 0}), point("B2", {-2, 0, 0}),
-                  point("B3", {0, 2, 0}),  point("B4", {0, 0, -2})};
+    c.features = {test::MakePoint("A1", {15, 0, 0}), test::MakePoint("A2", {5, 0, 0}),
+                  test::MakePoint("A3", {10, 5, 0}), test::MakePoint("A4", {10, 0, 5}),
+                  test::MakePoint("B1", {2, 0, 0}),  test::MakePoint("B2", {-2, 0, 0}),
+                  test::MakePoint("B3", {0, 2, 0}),  test::MakePoint("B4", {0, 0, -2})};
     return c;
 }
 
-struct Host {
-    explicit Host(HostConfig c)
-        : model(std::make_shared<HostModel>(std::move(c))),
-          context(std::make_shared<HostContext>(model)) {
-        registerReferenceHost(model);
-    }
-
-    int16_t post(const std::string& text) {
-        context->call("CommandPost", text, false, true);
-        return model->s0;
-    }
+// Every instruction of a step must succeed.
+struct Host : test::PostingHost {
+    using PostingHost::PostingHost;
     void postAll(const std::vector<std::string>& texts) {
         for (const std::string& t : texts) ASSERT_EQ(post(t), hoststatus::Ok) << t;
     }
@@ -43,15 +31,6 @@ struct Host {
         postAll({"CB INTERNAL", "BM INTERNAL," + prefix + "1", "BM INTERNAL," + prefix + "2",
                  "BM INTERNAL," + prefix + "3", "BM INTERNAL," + prefix + "4", "BS INTERNAL"});
     }
-    const Feature& stored(const std::string& name) const {
-        for (const Feature& f : model->features)
-            if (f.name == name)
-                return f;
-        throw std::runtime_error("no feature " + name);
-    }
-
-    std::shared_ptr<HostModel> model;
-    std::shared_ptr<HostContext> context;
 };
 
 constexpr int X = 2, Diameter = 5;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphDraws.h"
+#include "HostFeatures.h"
+#include "ReportDefaults.h"
+#include "SphereReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,86 +38,21 @@ using namespace quorbel;
 
 namespace {
 
-std::vector<Feature> points(int count) {
-    std::vector<Feature> features;
-    for (int i = count; i >= 1; --i) {
-        Feature f;
-        f.name = "P" + std::to_string(i);
-        f.type = 1;
-        features.push_back(f);
-    }
-    return features;
-}
-
-void importShippedSettings() {
-    QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) + "/resources/settings/report-defaults.reg");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    RegFile::parse(file.readAll().toStdString()).apply(*RegistryStore::current());
-}
-
-// A sphere construction of the reference host that ends in the real report dialog.
-class InspectionReportTest : public ::testing::Test {
+// The report's values come from the host's table set up here.
+class InspectionReportTest : public test::SphereReportTest {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-            report = adaptor->form();
-            return adaptor;
-        });
-        importShippedSettings();
-        config.features = points(6);
-        // The points carry no geometry: the report's values come from the table set up here.
-        config.refusesImpossibleGeometry = false;
-        config.programInformationFile = environment.filePath("program.ini");
-        config.reportTable.at(2, 0) = 10.02;
-        config.reportTable.at(2, 1) = 10;
-        config.reportTable.at(5, 0) = 25.003;
+    void configure(HostConfig& c) override {
+        c.reportTable.at(2, 0) = 10.02;
+        c.reportTable.at(2, 1) = 10;
+        c.reportTable.at(5, 0) = 25.003;
     }
-    void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        SetInspectionReportFactory(nullptr);
-        QTest::qWait(1);
-    }
-
-    // Starts the sphere dialog and presses its OK; the script plays the report.
-    void construct() {
-        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
-        ASSERT_TRUE(host->startAgent("Quorbel.SphereAgent", ""));
-        QWidget* dialog = test::VisibleTopLevel("FormConstructSphere");
-        ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-        script.finish();
-    }
-
-    std::vector<std::string> posted() const { return host->model()->postedTexts(); }
-    bool wasPosted(const std::string& text) const {
-        auto p = posted();
-        return std::find(p.begin(), p.end(), text) != p.end();
-    }
-    std::vector<std::string> postedStartingWith(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& t : posted())
-            if (t.rfind(prefix, 0) == 0)
-                out.push_back(t);
-        return out;
-    }
-    std::string defaultName() const { return GetDefaultFeatureName(7, 1); }
-
-    test::AgentTestEnvironment environment;
-    HostConfig config;
-    OperatorScript script;
-    QPointer<FormInspectionRpt> report;
-    std::unique_ptr<ReferenceHost> host;
 };
 
 }  // namespace
 
 TEST_F(InspectionReportTest, shouldAcceptTheDefaultNameAndHandTheReportOver) {
     int drawsBefore = ReportGraph::DrawCount();
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .run([&](QWidget* dialog) {
             auto* name = OperatorScript::find<QLineEdit>(dialog, "txtFeatureName");
             EXPECT_EQ(name->text().toStdString(), defaultName());
@@ -128,69 +66,26 @@ TEST_F(InspectionReportTest, shouldAcceptTheDefaultNameAndHandTheReportOver) {
     construct();
 
     // Preparing: 18 deviations, then the format, before anything else of the report.
-    auto dt = postedStartingWith("DT ");
+    auto dt = posted("DT ");
     ASSERT_GE(dt.size(), 18u);
     EXPECT_EQ(dt.front(), "DT 0");
     EXPECT_EQ(dt[17], "DT 17");
-    auto fm = postedStartingWith("FM 0,");
+    auto fm = posted("FM 0,");
     ASSERT_FALSE(fm.empty());
     EXPECT_EQ(fm.front(), "FM 0,%?#!ANPMDO:X,Y,Z,DI,FM");
     EXPECT_GT(ReportGraph::DrawCount(), drawsBefore);
     EXPECT_TRUE(wasPosted("SF " + defaultName()));
     EXPECT_TRUE(wasPosted("RP %?#!ANPMDO:X,Y,Z,DI,FM"));
-    EXPECT_TRUE(postedStartingWith("DV ").empty());
-    EXPECT_TRUE(postedStartingWith("ID ").empty());
+    EXPECT_TRUE(posted("DV ").empty());
+    EXPECT_TRUE(posted("ID ").empty());
     EXPECT_EQ(ReadIniString(config.programInformationFile, "LastSeqUsed", "MeasureSphere"), "1");
     EXPECT_EQ(ReadIniString(config.programInformationFile, "SupportFunctions",
                             defaultName() + "Construct"),
               "1");
 }
 
-TEST_F(InspectionReportTest, shouldRefuseReservedNamesAndAskForRecordedOnes) {
-    WriteIniString(config.programInformationFile, "SupportFunctions", "F10Construct", "1");
-    // Each button press opens a message nested in the report's own step.
-    script.expect("FormInspectionRpt")
-        .setText("txtFeatureName", QString::fromStdString(defaultName() + "1"))
-        .click("cmdOK")
-        .setText("txtFeatureName", "FR")
-        .click("cmdOK")
-        .setText("txtFeatureName", "F10")
-        .click("cmdRepeat")
-        .run([](QWidget* dialog) { EXPECT_TRUE(dialog->isVisible()); })
-        .click("cmdOK");
-    for (int i = 0; i < 2; ++i)
-        script.expect("frmMessageBox")
-            .run([](QWidget* box) {
-                EXPECT_TRUE(
-                    OperatorScript::find<QLabel>(box, "lblMsg")->text().contains("reserved"));
-            })
-            .click("cmdButton(1)");
-    script.expect("frmMessageBox")
-        .run([](QWidget* box) {
-            EXPECT_TRUE(OperatorScript::find<QLabel>(box, "lblMsg")->text().contains("F10"));
-        })
-        .click("cmdButton(2)");                            // No: the report stays open
-    script.expect("frmMessageBox").click("cmdButton(1)");  // Yes
-    construct();
-    EXPECT_TRUE(wasPosted("SF F10"));
-    // Not the default name: the sequence number stays unwritten.
-    EXPECT_EQ(ReadIniString(config.programInformationFile, "LastSeqUsed", "MeasureSphere"), "");
-}
-
-TEST_F(InspectionReportTest, shouldFilterTypedNameKeys) {
-    script.expect("FormInspectionRpt")
-        .setText("txtFeatureName", "")
-        .typeKeys("txtFeatureName", "ab-c d_1")
-        .run([](QWidget* dialog) {
-            EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtFeatureName")->text(), "ABCD_1");
-        })
-        .click("cmdOK");
-    construct();
-    EXPECT_TRUE(wasPosted("SF ABCD_1"));
-}
-
 TEST_F(InspectionReportTest, shouldSendTheEditedNominalAndItsDeviationInstructions) {
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .run([](QWidget* dialog) {
             // Row X (DA 2) is the first row; its nominal is the second column.
             auto* cell = OperatorScript::find<QLineEdit>(dialog, "txtData(1)");
@@ -208,7 +103,7 @@ TEST_F(InspectionReportTest, shouldSendTheEditedNominalAndItsDeviationInstructio
     EXPECT_TRUE(wasPosted("DV 2,1,10.5"));
     EXPECT_TRUE(wasPosted("DV 2,2,.05"));
     EXPECT_TRUE(wasPosted("DV 2,3,.05"));
-    EXPECT_GE(postedStartingWith("DT 9").size(), 2u);
+    EXPECT_GE(posted("DT 9").size(), 2u);
 }
 
 TEST_F(InspectionReportTest, shouldRestoreTheHostTableOnCancel) {
@@ -216,18 +111,16 @@ TEST_F(InspectionReportTest, shouldRestoreTheHostTableOnCancel) {
     // The host's table as the report finds it, before its deviation instructions.
     SetInspectionReportFactory([&]() -> DispatchPtr {
         before = host->model()->report;
-        auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-        report = adaptor->form();
-        return adaptor;
+        return openReport();
     });
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "12")
         .click("txtData(2)")
         .click("cmdCancel");
     construct();
     EXPECT_EQ(host->model()->report, before);
-    EXPECT_TRUE(postedStartingWith("SF ").empty());
-    EXPECT_TRUE(postedStartingWith("RP ").empty());
+    EXPECT_TRUE(posted("SF ").empty());
+    EXPECT_TRUE(posted("RP ").empty());
 }
 
 TEST_F(InspectionReportTest, shouldNotOpenWithoutTheDefaultSettings) {
@@ -238,7 +131,7 @@ TEST_F(InspectionReportTest, shouldNotOpenWithoutTheDefaultSettings) {
         "InspectionDefaults\\Sphere]\r\n")
         .apply(*RegistryStore::current());
     // The operator is told why.
-    script.expect("frmMessageBox")
+    script->expect("frmMessageBox")
         .run([](QWidget* box) {
             EXPECT_EQ(
                 OperatorScript::find<QLabel>(box, "lblMsg")->text().toStdString(),
@@ -246,20 +139,20 @@ TEST_F(InspectionReportTest, shouldNotOpenWithoutTheDefaultSettings) {
         })
         .click("cmdButton(1)");
     construct();
-    EXPECT_TRUE(postedStartingWith("SF ").empty());
-    EXPECT_TRUE(postedStartingWith("FM 0,").empty());
+    EXPECT_TRUE(posted("SF ").empty());
+    EXPECT_TRUE(posted("FM 0,").empty());
 }
 
 TEST_F(InspectionReportTest, shouldEndWithoutReportWhenTheHostTerminatesWhileOpen) {
-    script.expect("FormInspectionRpt").run([&](QWidget*) { host->callAgent("Terminate"); });
+    script->expect("FormInspectionRpt").run([&](QWidget*) { host->callAgent("Terminate"); });
     construct();
-    EXPECT_TRUE(postedStartingWith("SF ").empty());
+    EXPECT_TRUE(posted("SF ").empty());
     EXPECT_TRUE(report.isNull() || !report->isVisible());
 }
 
 TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
     test::ProcessLocale german("de_DE");
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "10,5")
         .click("txtData(2)")
         .run([](QWidget* dialog) {
@@ -270,9 +163,32 @@ TEST_F(InspectionReportTest, shouldTakeNominalsTypedTheGermanWay) {
     EXPECT_TRUE(wasPosted("DV 2,1,10.5"));
 }
 
+// However the operator comes back into the name field, by a click or by Tab, the whole name is
+// selected and what is typed replaces it.
+TEST_F(InspectionReportTest, shouldReplaceTheWholeNameWhateverWayTheFieldIsEntered) {
+    const struct {
+        OperatorScript::Focus how;
+        const char* name;
+    } cases[] = {{OperatorScript::Focus::Click, "SPH7"}, {OperatorScript::Focus::Tab, "SPH8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        script->expect("FormInspectionRpt")
+            .click("chkIDData")
+            .typeKeys("txtFeatureName", c.name, c.how)
+            .run([&](QWidget* dialog) {
+                EXPECT_EQ(OperatorScript::find<QLineEdit>(dialog, "txtFeatureName")->text(),
+                          c.name);
+            })
+            .click("cmdOK");
+        construct();
+        EXPECT_EQ(posted("SF "), std::vector<std::string>{std::string("SF ") + c.name});
+    }
+}
+
 TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedReport) {
     QStringList firstColumns;
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .click("chkIDData")
         .setText("txtID", "Batch 7")
         .run([&](QWidget* dialog) {
@@ -315,12 +231,12 @@ TEST_F(InspectionReportTest, shouldKeepLayoutAndIdentificationForTheRepeatedRepo
         .click("cmdOK");
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     second.finish();
-    EXPECT_EQ(postedStartingWith("SF ").size(), 2u);
+    EXPECT_EQ(posted("SF ").size(), 2u);
 }
 
 TEST_F(InspectionReportTest, shouldScrollWithoutHostTrafficOrGraphAndCommitWithItsRoundTrips) {
     const int drawsBeforeReport = ReportGraph::DrawCount();
-    script.expect("FormInspectionRpt")
+    script->expect("FormInspectionRpt")
         .run([&](QWidget* dialog) {
             auto* bar = OperatorScript::find<QScrollBar>(dialog, "vsResults");
             EXPECT_EQ(bar->maximum(), 2);  // five rows

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ErrorNumber.h"
+#include "ReportDefaults.h"
 #include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "report/RptResults.h"
@@ -59,15 +61,6 @@ class ReportDefaultsTest : public ::testing::Test {
     StringLanguage english_;
     std::string programFile_;
 };
-
-int32_t errorNumberOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_F(ReportDefaultsTest, shouldSplitListsIntoTrimmedTokens) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
@@ -229,7 +222,7 @@ TEST_F(ReportDefaultsTest, shouldRaiseTheOpenErrorForEachMissingKey) {
         for (const auto& key : cases[i].keys) createKey(base + key);
         RptResults layout;
         ColumnHeaders headers;
-        EXPECT_EQ(errorNumberOf([&] {
+        EXPECT_EQ(test::ErrorNumberOf([&] {
                       LoadReportDefaults({userKey, 4, 2, false}, cases[i].saved, layout, headers);
                   }),
                   regerr::OpenFailed)
@@ -256,7 +249,7 @@ TEST_F(ReportDefaultsTest, shouldSaveOnlyTheFourChangeableHeadings) {
     EXPECT_EQ(reg.GetString("FeatureGraph"), "true");
 
     test::TemporaryRegistry empty;
-    EXPECT_EQ(errorNumberOf([&] { SaveReportHeadings(userKey, h); }), regerr::OpenFailed);
+    EXPECT_EQ(test::ErrorNumberOf([&] { SaveReportHeadings(userKey, h); }), regerr::OpenFailed);
 }
 
 TEST_F(ReportDefaultsTest, shouldCountSequenceNumbersPerTypeSection) {
@@ -267,7 +260,7 @@ TEST_F(ReportDefaultsTest, shouldCountSequenceNumbersPerTypeSection) {
         EXPECT_EQ(ReadNextSequenceNumber(programFile_, 5), next) << stored;
     }
     WriteIniString(programFile_, "LastSeqUsed", "MeasureCircle", "32767");
-    EXPECT_EQ(errorNumberOf([&] { ReadNextSequenceNumber(programFile_, 4); }), err::Overflow);
+    EXPECT_EQ(test::ErrorNumberOf([&] { ReadNextSequenceNumber(programFile_, 4); }), err::Overflow);
 
     EXPECT_TRUE(WriteLastSequenceNumber(programFile_, 1, 41));
     EXPECT_EQ(ReadIniString(programFile_, "LastSeqUsed", "MeasurePoint"), "41");
@@ -351,9 +344,7 @@ TEST_F(ReportDefaultsTest, shouldCutHistoryTextsToSeventyFiveCharacters) {
 // A fresh installation imports the shipped settings: every report then opens for the reference
 // host's operator, whatever the feature type, and shows columns and rows.
 TEST_F(ReportDefaultsTest, shouldOpenEveryTypeWithTheShippedSettings) {
-    QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) + "/resources/settings/report-defaults.reg");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    RegFile::parse(file.readAll().toStdString()).apply(*RegistryStore::current());
+    test::ImportShippedReportDefaults();
     std::vector<int16_t> types = {1, 2, 3, 4, 7, 10, 13, 16, 19, 20, 23, 26, 5001, 5002, 5003, 29};
     for (int16_t type : types) {
         for (bool limit : {false, true}) {

@@ -11,8 +11,11 @@
 #include <algorithm>
 
 #include "AgentTestEnvironment.h"
+#include "HostFeatures.h"
+#include "HostTeardown.h"
 #include "OperatorScript.h"
 #include "ReferenceHost.h"
+#include "ReportDefaults.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
 #include "construct/SubDialogs.h"
@@ -26,18 +29,13 @@ using namespace quorbel;
 
 namespace {
 
-Feature feature(const std::string& name, int16_t type) {
-    Feature f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 // Newest first: points for the best fits and the gallery dialogs' inputs of every kind.
 std::vector<Feature> everyKind() {
-    std::vector<Feature> features = {feature("LIN2", 3), feature("LIN1", 3), feature("PLN2", 2),
-                                     feature("PLN1", 2), feature("CIR2", 4), feature("CIR1", 4)};
-    for (int i = 8; i >= 0; --i) features.push_back(feature("PNT" + std::to_string(i), 1));
+    std::vector<Feature> features = {test::MakeFeature("LIN2", 3), test::MakeFeature("LIN1", 3),
+                                     test::MakeFeature("PLN2", 2), test::MakeFeature("PLN1", 2),
+                                     test::MakeFeature("CIR2", 4), test::MakeFeature("CIR1", 4)};
+    for (int i = 8; i >= 0; --i)
+        features.push_back(test::MakeFeature("PNT" + std::to_string(i), 1));
     return features;
 }
 
@@ -46,17 +44,11 @@ class ReportHandOverTest : public ::testing::Test {
     void SetUp() override {
         RegisterQuorbelClasses();
         SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
-        QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) +
-                   "/resources/settings/report-defaults.reg");
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        RegFile::parse(file.readAll().toStdString()).apply(*RegistryStore::current());
+        test::ImportShippedReportDefaults();
     }
     void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
+        test::EndHost(host);
         SetInspectionReportFactory(nullptr);
-        QTest::qWait(1);
     }
 
     test::AgentTestEnvironment environment;
@@ -77,16 +69,24 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         const char* typed;     // the name typed into the report
         const char* name;      // as the key filter lets it through
         const char* typeName;  // what the report shows for the feature's type
+        const char* carrier;   // the instruction that carries the picked input
     };
     const Case cases[] = {
-        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1", "Ellipse (inner)"},
-        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1", "Sphere (inner)"},
-        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1", "Cylinder (inner)"},
-        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1", "Cone (inner)"},
-        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1", "Point"},
-        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9", "Line"},
-        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9", "Plane"},
-        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1", "Width"},
+        {"Quorbel.EllipseAgent", "cmdFeature(0)", "PNT0", 16, "ell_1", "ELL_1", "Ellipse (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.SphereAgent", "cmdFeature(0)", "PNT0", 7, "sph1", "SPH1", "Sphere (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.CylinderAgent", "cmdFeature(0)", "PNT0", 10, "Cyl-1", "CYL1", "Cylinder (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.ConeAgent", "cmdFeature(0)", "PNT0", 13, "cone 1", "CONE1", "Cone (inner)",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.PointAgent", "cmdFeature(0)", "PNT0", 1, "mid1", "MID1", "Point", "PT PNT0,CIR1"},
+        {"Quorbel.LineAgent", "cmdFeature(0)", "PNT0", 3, "lin9", "LIN9", "Line",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.PlaneAgent", "cmdFeature(0)", "PNT0", 2, "pln9", "PLN9", "Plane",
+         "BM INTERNAL,PNT0"},
+        {"Quorbel.WidthAgent", "cmdFeature(1)", "PNT0", 20, "wid1", "WID1", "Width",
+         "WB LIN2,PNT0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -127,9 +127,8 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
         EXPECT_EQ(shownType.toStdString(), c.typeName);
         const std::vector<std::string> sent = host->model()->postedTexts();
         // The picked input went into the construction.
-        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& s) {
-            return s.find(c.picked) != std::string::npos;
-        }));
+        EXPECT_NE(std::find(sent.begin(), sent.end(), c.carrier), sent.end())
+            << ::testing::PrintToString(sent);
         // The report asked the host for every deviation and told it the format.
         for (int da = 0; da < 18; ++da)
             EXPECT_NE(std::find(sent.begin(), sent.end(), "DT " + std::to_string(da)), sent.end())
@@ -150,9 +149,6 @@ TEST_F(ReportHandOverTest, everyConstructionEndsThroughTheReportInTheHandOver) {
             EXPECT_NE(s.rfind("FM ", 0), 0u) << s;
         }
         EXPECT_TRUE(host->model()->findFeature(c.name).has_value());
-        if (host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        QTest::qWait(1);
+        test::EndHost(host);
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphDraws.h"
+#include "HostFeatures.h"
+#include "ReportDefaults.h"
+#include "SphereReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,76 +71,14 @@ QStringList headers(QWidget* dialog, const char* array, int count) {
     return texts;
 }
 
-// A sphere from six points that ends in the real report; the host's sphere has given actuals.
-class ReportOperatorTest : public ::testing::Test {
+// The host's sphere has given actuals.
+class ReportOperatorTest : public test::SphereReportTest {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
-        QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) +
-                   "/resources/settings/report-defaults.reg");
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        shipped = file.readAll().toStdString();
-        nextCase();
+    void configure(HostConfig& c) override {
+        c.constructedActuals = {{2, 10.02}, {3, -5.01}, {4, 25.003}, {5, 25.003}};
     }
-    void TearDown() override {
-        endHost();
-        SetInspectionReportFactory(nullptr);
-    }
-
-    // A fresh host configuration, registry defaults and program information file for the
-    // next case of a table.
-    void nextCase() {
-        endHost();
-        script = std::make_unique<OperatorScript>();
-        RegFile::parse(shipped).apply(*RegistryStore::current());
-        config = HostConfig();
-        for (int i = 6; i >= 1; --i) {
-            Feature f;
-            f.name = "P" + std::to_string(i);
-            f.type = 1;
-            config.features.push_back(f);
-        }
-        config.refusesImpossibleGeometry = false;
-        config.constructedActuals = {{2, 10.02}, {3, -5.01}, {4, 25.003}, {5, 25.003}};
-        config.programInformationFile =
-            environment.filePath(("program" + std::to_string(++caseNumber) + ".ini").c_str());
-    }
-    void endHost() {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        QTest::qWait(1);
-    }
-
-    // Starts the sphere dialog and presses its OK; the script plays the report and whatever
-    // it opens.
-    void construct() {
-        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
-        ASSERT_TRUE(host->startAgent("Quorbel.SphereAgent", ""));
-        QWidget* dialog = test::VisibleTopLevel("FormConstructSphere");
-        ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-        script->finish();
-    }
-
-    std::vector<std::string> posted(const std::string& prefix = "") const {
-        std::vector<std::string> out;
-        for (const auto& t : host->model()->postedTexts())
-            if (t.rfind(prefix, 0) == 0)
-                out.push_back(t);
-        return out;
-    }
-    std::string defaultName() const { return GetDefaultFeatureName(7, 1); }
     // The unused text of the English string table.
     static std::string unused() { return "Unused"; }
-
-    test::AgentTestEnvironment environment;
-    std::string shipped;
-    int caseNumber = 0;
-    HostConfig config;
-    std::unique_ptr<OperatorScript> script;
-    std::unique_ptr<ReferenceHost> host;
 };
 
 }  // namespace
@@ -447,6 +388,43 @@ TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
             .click("cmdButton(1)");
     };
     const Case cases[] = {
+        {"reserved names refused, a recorded one asked about",
+         [](HostConfig& c) {
+             WriteIniString(c.programInformationFile, "SupportFunctions", "F10Construct", "1");
+         },
+         [&](OperatorScript& s) {
+             // Each button press opens a message nested in the report's own step.
+             s.expect("FormInspectionRpt")
+                 .setText("txtFeatureName", QString::fromStdString(defaultName() + "1"))
+                 .click("cmdOK")
+                 .setText("txtFeatureName", "FR")
+                 .click("cmdOK")
+                 .setText("txtFeatureName", "F10")
+                 .click("cmdRepeat")
+                 .run([](QWidget* dialog) { EXPECT_TRUE(dialog->isVisible()); })
+                 .click("cmdOK");
+             for (int i = 0; i < 2; ++i)
+                 s.expect("frmMessageBox")
+                     .run([](QWidget* box) {
+                         EXPECT_TRUE(text(box, "lblMsg").contains("reserved"));
+                     })
+                     .click("cmdButton(1)");
+             s.expect("frmMessageBox")
+                 .run([](QWidget* box) { EXPECT_TRUE(text(box, "lblMsg").contains("F10")); })
+                 .click("cmdButton(2)");                       // No: the report stays open
+             s.expect("frmMessageBox").click("cmdButton(1)");  // Yes
+         },
+         // Not the default name: the sequence number stays unwritten.
+         "F10", ""},
+        {"typed keys filtered", [](HostConfig&) {},
+         [&](OperatorScript& s) {
+             s.expect("FormInspectionRpt")
+                 .setText("txtFeatureName", "")
+                 .typeKeys("txtFeatureName", "ab-c d_1")
+                 .run([](QWidget* dialog) { EXPECT_EQ(text(dialog, "txtFeatureName"), "ABCD_1"); })
+                 .click("cmdOK");
+         },
+         "ABCD_1", nullptr},
         {"F1 refused, FR1 passes", [](HostConfig&) {},
          [&](OperatorScript& s) {
              s.expect("FormInspectionRpt")

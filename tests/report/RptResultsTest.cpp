@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "ErrorNumber.h"
 #include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "report/RptResults.h"
@@ -28,15 +29,6 @@ class RptResultsTest : public ::testing::Test {
         return o;
     }
 };
-
-int32_t errorNumberOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_F(RptResultsTest, shouldStartWithTheCatalogueInIndexOrderAndNothingSelected) {
     RptResults r;
@@ -123,7 +115,8 @@ TEST_F(RptResultsTest, shouldRefuseMovesOutsideTheTableWithoutMovingAnything) {
         // No structured binding: clang 14 cannot capture one in a lambda.
         const int16_t index = move.first;
         const int16_t newOrder = move.second;
-        EXPECT_EQ(errorNumberOf([&] { r.SetRowOrder(index, newOrder); }), err::SubscriptOutOfRange)
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.SetRowOrder(index, newOrder); }),
+                  err::SubscriptOutOfRange)
             << index << " -> " << newOrder;
         EXPECT_EQ(orders(r), before);
     }
@@ -135,15 +128,16 @@ TEST_F(RptResultsTest, shouldGuardOnlyTheMembersThatPromiseIt) {
         EXPECT_FALSE(r.GetRowSelected(bad));
         EXPECT_NO_THROW(r.SetRowSelected(bad, true));
         EXPECT_EQ(r.GetDAIndex(bad), -1);
-        EXPECT_EQ(errorNumberOf([&] { r.GetRowMnemonic(bad); }), err::SubscriptOutOfRange);
-        EXPECT_EQ(errorNumberOf([&] { r.GetRowOrder(bad); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.GetRowMnemonic(bad); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.GetRowOrder(bad); }), err::SubscriptOutOfRange);
     }
     EXPECT_EQ(r.RowsSelected(), 0);
     for (int16_t bad : {int16_t(-1), int16_t(7)}) {
-        EXPECT_EQ(errorNumberOf([&] { r.GetColMnemonic(bad); }), err::SubscriptOutOfRange);
-        EXPECT_EQ(errorNumberOf([&] { r.GetColName(bad); }), err::SubscriptOutOfRange);
-        EXPECT_EQ(errorNumberOf([&] { r.GetColSelected(bad); }), err::SubscriptOutOfRange);
-        EXPECT_EQ(errorNumberOf([&] { r.SetColSelected(bad, true); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.GetColMnemonic(bad); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.GetColName(bad); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.GetColSelected(bad); }), err::SubscriptOutOfRange);
+        EXPECT_EQ(test::ErrorNumberOf([&] { r.SetColSelected(bad, true); }),
+                  err::SubscriptOutOfRange);
     }
 }
 

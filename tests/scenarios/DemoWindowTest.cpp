@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "AgentTestEnvironment.h"
 #include "DemoSettings.h"
@@ -40,6 +42,28 @@
 using namespace quorbel;
 
 namespace {
+
+Vector3 vectorOf(const QJsonValue& value) {
+    const QJsonArray a = value.toArray();
+    return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
+}
+
+double distance(const Vector3& a, const Vector3& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// How far a point lies from the line through `on` along the unit vector `axis`.
+double distanceFromAxis(const Vector3& point, const Vector3& on, const Vector3& axis) {
+    const Vector3 d{point[0] - on[0], point[1] - on[1], point[2] - on[2]};
+    const double along = d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2];
+    return std::sqrt(std::max(0.0, d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - along * along));
+}
+
+// In degrees, whichever way either axis points.
+double angleBetweenAxes(const Vector3& a, const Vector3& b) {
+    const double c = std::abs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+    return std::acos(std::min(1.0, c)) * 180 / std::numbers::pi;
+}
 
 // What the demo's installation holds besides the agent's own settings: the report defaults
 // and a program information file.
@@ -420,10 +444,45 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     const QJsonObject transcript = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonArray constructions = transcript["constructions"].toArray();
     ASSERT_EQ(constructions.size(), 5);  // four fits and the circle on the fitted cone
-    EXPECT_EQ(constructions[4].toObject()["construction"].toString(), "CircleAgent");
-    for (const QJsonValue& c : constructions)
-        EXPECT_TRUE(c.toObject()["withinNoise"].toBool())
-            << QJsonDocument(c.toObject()).toJson().toStdString();
+    // Each built feature against the part's true geometry. Tolerances in mm and degrees, for
+    // 2 um of probe noise: a cap of the dome and the cone's short band magnify it most.
+    const Geometry& cone = SamplePart::element("Cone seat")->truth;
+    Geometry circle;  // where the cone seat is 6 mm in radius: 6 mm above its apex
+    circle.position = {cone.position[0], cone.position[1], cone.position[2] + 6};
+    circle.diameter = 12;
+    const struct {
+        const char* construction;
+        Geometry truth;
+        double position;  // across the axis only for the cylinder
+        double size;      // the diameters, or a cone's angle
+        double tilt;      // none for the sphere, which has no direction
+    } expected[] = {{"SphereAgent", SamplePart::element("Dome")->truth, 0.025, 0.025, 0},
+                    {"CylinderAgent", SamplePart::element("Boss")->truth, 0.006, 0.006, 0.05},
+                    {"EllipseAgent", SamplePart::element("Pocket")->truth, 0.006, 0.006, 0.05},
+                    {"ConeAgent", cone, 0.016, 0.05, 0.05},
+                    {"CircleAgent", circle, 0.016, 0.016, 0.05}};
+    for (int i = 0; i < 5; ++i) {
+        const auto& e = expected[i];
+        const QJsonObject built = constructions[i].toObject();
+        SCOPED_TRACE(QJsonDocument(built).toJson().toStdString());
+        ASSERT_EQ(built["construction"].toString(), e.construction);
+        const QJsonObject g = built["geometry"].toObject();
+        const Vector3 position = vectorOf(g["position"]);
+        const Vector3 direction = vectorOf(g["direction"]);
+        const bool isCylinder = i == 1, isCone = i == 3;
+        EXPECT_LT(isCylinder ? distanceFromAxis(e.truth.position, position, direction)
+                             : distance(position, e.truth.position),
+                  e.position);
+        if (isCone) {
+            EXPECT_NEAR(g["coneAngle"].toDouble(), e.truth.coneAngle, e.size);
+        } else {
+            EXPECT_NEAR(g["diameter"].toDouble(), e.truth.diameter, e.size);
+            EXPECT_NEAR(g["diameter2"].toDouble(), e.truth.diameter2, e.size);
+        }
+        if (e.tilt > 0) {
+            EXPECT_LT(angleBetweenAxes(direction, e.truth.direction), e.tilt);
+        }
+    }
     bool refusalLogged = false;
     for (const QJsonValue& v : transcript["instructionLog"].toArray())
         refusalLogged |= v.toObject()["reason"].toString().contains("lie in one plane");

@@ -41,33 +41,15 @@ constexpr const char* OtherProcessLocales[] = {"de_DE.UTF-8", "he_IL.UTF-8"};
 // as it is and, unless it names the operator's locale itself, once under each other locale.
 std::vector<ExampleRun> exampleRuns() {
     std::vector<ExampleRun> runs;
-    QDir dir(examplesDir());
-    for (const QString& file : dir.entryList({"*.expected.json"}, QDir::Files, QDir::Name)) {
-        const QString name = file.chopped(int(qstrlen(".expected.json")));
-        runs.push_back({name.toStdString(), {}});
-        const QJsonDocument scenario =
-            QJsonDocument::fromJson(readFile(dir.filePath(name + ".json")));
+    for (const std::string& name : exampleNames()) {
+        runs.push_back({name, {}});
+        const QJsonDocument scenario = QJsonDocument::fromJson(
+            readFile(examplesDir() + "/" + QString::fromStdString(name) + ".json"));
         if (scenario.object().contains("locale"))
             continue;
-        for (const char* locale : OtherProcessLocales) runs.push_back({name.toStdString(), locale});
+        for (const char* locale : OtherProcessLocales) runs.push_back({name, locale});
     }
     return runs;
-}
-
-// The first line where two transcripts differ, both rendered the same way.
-std::string firstDifference(const QJsonDocument& expected, const QJsonDocument& actual) {
-    const QStringList e = QString(expected.toJson()).split('\n');
-    const QStringList a = QString(actual.toJson()).split('\n');
-    for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
-        const QString el = i < e.size() ? e[i] : "<end>";
-        const QString al = i < a.size() ? a[i] : "<end>";
-        if (el != al)
-            return QString("line %1\n  expected: %2\n  actual:   %3")
-                .arg(i + 1)
-                .arg(el.trimmed(), al.trimmed())
-                .toStdString();
-    }
-    return "no difference";
 }
 
 class ExampleScenario : public ::testing::TestWithParam<ExampleRun> {};
@@ -111,7 +93,7 @@ TEST_P(ExampleScenario, transcriptMatchesTheExpectedOne) {
             out.write(run.out);
         ADD_FAILURE() << "transcript of " << name.toStdString()
                       << (locale.isEmpty() ? "" : " under LC_ALL=" + locale.toStdString())
-                      << " differs at " << firstDifference(expected, actual)
+                      << " differs at " << firstDifference(expected.toJson(), actual.toJson())
                       << "\nfull transcript: " << kept.toStdString();
     }
 }

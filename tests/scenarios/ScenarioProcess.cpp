@@ -10,10 +10,6 @@ QString quorbelHost() {
     return QString::fromLocal8Bit(std::getenv("QUORBEL_BINARY_DIR")) + "/bin/quorbel-host";
 }
 
-QString examplesDir() {
-    return QString::fromLocal8Bit(std::getenv("QUORBEL_SOURCE_DIR")) + "/examples/scenarios";
-}
-
 ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs,
                            const QString& processLocale) {
     QProcess process;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ExampleScenarios.h"
+
 namespace quorbel::test {
 
 // One run of quorbel-host as a separate process, as a host integrator would run it.
@@ -15,8 +17,6 @@ struct ScenarioRun {
 
 // The program in the build's program folder.
 QString quorbelHost();
-// The examples' folder in the source tree.
-QString examplesDir();
 
 // processLocale: the run's LC_ALL ("de_DE.UTF-8"); empty keeps the test's own environment.
 ScenarioRun runQuorbelHost(const QStringList& arguments, int timeoutMs = 60000,

@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "HostFeatures.h"
 #include "OperatorScript.h"
 #include "ScriptedReport.h"
 #include "SelectionTestSupport.h"
@@ -17,16 +18,7 @@ namespace {
 // Ten points on the host, newest first: PNT10 ... PNT1.
 HostConfig tenPoints() {
     HostConfig config;
-    for (int n = 10; n >= 1; --n) {
-        Feature f;
-        f.name = "PNT" + std::to_string(n);
-        f.type = 1;
-        // On a cone, a turn of 72 degrees apart: any run of them makes a sphere the host can
-        // compute.
-        f.geometry.position = {(5 + n) * std::cos(1.2566 * n), (5 + n) * std::sin(1.2566 * n),
-                               5.0 + n};
-        config.features.push_back(f);
-    }
+    config.features = PointsOnACone(10, "PNT");
     return config;
 }
 

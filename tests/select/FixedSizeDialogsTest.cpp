@@ -53,10 +53,15 @@ class FixedSizeDialogsTest : public SelectionTest {
 
 TEST_F(FixedSizeDialogsTest, constructionDialogsHaveAFixedSize) {
     const std::pair<const char*, const char*> dialogs[] = {
-        {"Quorbel.SphereAgent", "FormConstructSphere"},
+        {"Quorbel.CircleAgent", "FormConstructCircle"},
+        {"Quorbel.ConeAgent", "FormConstructCone"},
         {"Quorbel.CylinderAgent", "FormConstructCylinder"},
         {"Quorbel.EllipseAgent", "FormConstructEllipse"},
-        {"Quorbel.ConeAgent", "FormConstructCone"}};
+        {"Quorbel.LineAgent", "FormConstructLine"},
+        {"Quorbel.PlaneAgent", "FormConstructPlane"},
+        {"Quorbel.PointAgent", "FormConstructPoint"},
+        {"Quorbel.SphereAgent", "FormConstructSphere"},
+        {"Quorbel.WidthAgent", "FormConstructWidth"}};
     for (const auto& [progId, window] : dialogs) {
         startHost(HostConfig{}, progId);
         expectFixedSize(VisibleTopLevel(QString::fromLatin1(window)));

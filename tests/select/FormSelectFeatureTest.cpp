@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "HostFeatures.h"
 #include "OperatorScript.h"
 #include "SelectionTestSupport.h"
 #include "forms/Beep.h"
@@ -20,19 +21,13 @@ std::string typeName(int32_t code) {
     return GetResString(FeatureTypeNameId(code));
 }
 
-Feature feature(const char* name, int16_t type) {
-    Feature f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 // Host features: a duplicate name, a name with blanks around it, a code the list shows but
 // has no chosen picture for (25) and one it does not know (29).
 HostConfig mixedFeatures() {
     HostConfig config;
-    config.features = {feature("PNT1", 1), feature(" CIR1 ", 4), feature("SLOT1", 25),
-                       feature("X29", 29), feature("PNT1", 1),   feature("CIR2", 5)};
+    config.features = {test::MakeFeature("PNT1", 1),   test::MakeFeature(" CIR1 ", 4),
+                       test::MakeFeature("SLOT1", 25), test::MakeFeature("X29", 29),
+                       test::MakeFeature("PNT1", 1),   test::MakeFeature("CIR2", 5)};
     return config;
 }
 

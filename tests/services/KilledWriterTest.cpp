@@ -31,7 +31,7 @@ TEST(KilledWriterTest, shouldLeaveTheOldOrTheNewRegistryValue) {
     };
     set(first);
     RegistryStore::reset();  // no connection may cross the fork
-    test::killDuringWrites(
+    const int kills = test::killDuringWrites(
         25, [&](int n) { set(n % 2 ? second : first); },
         [&] {
             {
@@ -44,6 +44,7 @@ TEST(KilledWriterTest, shouldLeaveTheOldOrTheNewRegistryValue) {
             }
             RegistryStore::reset();
         });
+    EXPECT_EQ(kills, 25) << "kills that landed inside a write";
 }
 
 TEST(KilledWriterTest, shouldLeaveTheOldOrTheNewIniFile) {
@@ -63,13 +64,14 @@ TEST(KilledWriterTest, shouldLeaveTheOldOrTheNewIniFile) {
     ASSERT_NE(WriteIniString(file, "Data", "Value", first), 0);
     const std::string firstFile = contentOf(path);
     ASSERT_NE(firstFile, secondFile);
-    test::killDuringWrites(
+    const int kills = test::killDuringWrites(
         25, [&](int n) { WriteIniString(file, "Data", "Value", n % 2 ? second : first); },
         [&] {
             std::string content = contentOf(path);
             EXPECT_TRUE(content == firstFile || content == secondFile)
                 << content.size() << " bytes, neither file";
         });
+    EXPECT_EQ(kills, 25) << "kills that landed inside a write";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorNumber.h"
 #include "TestGuards.h"
 #include "automation/AutomationError.h"
 #include "services/RegEntry.h"
@@ -60,15 +61,6 @@ class StringsServiceTest : public ::testing::Test {
     std::string installDir_;
 };
 
-int32_t errorNumberOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(StringsLanguageCodeTest, shouldMapEveryListedLcidAndFallBackToEnglish) {
     const std::vector<std::pair<int32_t, const char*>> cases = {
         {1028, "CHT"}, {1030, "DAN"}, {1031, "DEU"}, {1034, "ESP"}, {1036, "FRA"}, {1040, "ITA"},
@@ -111,10 +103,10 @@ TEST_F(StringsServiceTest, shouldReadDefaultLanguageForLcidZeroAndWriteItBack) {
 
 TEST_F(StringsServiceTest, shouldRaiseRegistryAndConversionErrorsForLcidZero) {
     int32_t lcid = 0;
-    EXPECT_EQ(errorNumberOf([&] { SelectStringLanguage(lcid); }), regerr::OpenFailed);
+    EXPECT_EQ(test::ErrorNumberOf([&] { SelectStringLanguage(lcid); }), regerr::OpenFailed);
     givenCommonValue("DefaultLanguage", "German");
     lcid = 0;
-    EXPECT_EQ(errorNumberOf([&] { SelectStringLanguage(lcid); }), err::TypeMismatch);
+    EXPECT_EQ(test::ErrorNumberOf([&] { SelectStringLanguage(lcid); }), err::TypeMismatch);
 }
 
 TEST_F(StringsServiceTest, shouldLoadTableFromProgramFolderElseFromInstallBin) {
@@ -259,8 +251,11 @@ TEST_F(StringsServiceTest, shouldSurviveTablesOfRandomBytes) {
         givenProgramTable("ENU110000.str", "110004\tOK\n" + bytes);
         start(1033);
         EXPECT_EQ(GetResString(110004), "OK") << "round " << round;
-        for (int32_t id : {110000, 110042, 110999})
-            EXPECT_NO_THROW(GetResString(id)) << "round " << round;
+        // The damage defines none of these: each reads as a text the table does not have.
+        for (int32_t id : {110000, 110042, 110999}) {
+            ASSERT_EQ(bytes.find(std::to_string(id)), std::string::npos) << "round " << round;
+            EXPECT_EQ(GetResString(id), ResourceFileNotFound) << "round " << round << " " << id;
+        }
         ReleaseStrings();
     }
 }

@@ -1,4 +1,5 @@
 #include "OperatorScript.h"
+#include "OperatorFocus.h"
 #include "forms/OperatorInput.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -79,37 +82,32 @@ QWidget* usableControl(QWidget* dialog, const QString& name, const QString& acti
     return nullptr;
 }
 
-// More Tab presses than any dialog has controls: a control outside the tab order fails the
-// step instead of the focus cycling for ever.
-constexpr int MostTabPresses = 200;
-
-bool holdsFocus(const QWidget* control) {
-    const QWidget* focus = QApplication::focusWidget();
-    return control->hasFocus() || (focus && control->isAncestorOf(focus));
-}
-
-// Gives a control the focus as an operator does (a click on it, or Tab until it has it), or
-// records why it could not.
 bool focusAsAnOperator(QWidget* dialog, QWidget* control, OperatorScript::Focus how) {
-    if (holdsFocus(control))
-        return true;
     dialog->activateWindow();
     (void)QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 1000);
-    if (how == OperatorScript::Focus::Tab) {
-        for (int i = 0; i < MostTabPresses && !holdsFocus(control) && dialog->isVisible(); ++i) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Tab);
-        }
-    } else {
-        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, ClickPoint(control));
-    }
-    if (holdsFocus(control))
+    const bool byTab = how == OperatorScript::Focus::Tab;
+    if (FocusAsAnOperator(dialog, control, byTab ? FocusBy::Tab : FocusBy::Click))
         return true;
     ADD_FAILURE() << "Operator script: " << control->objectName().toStdString() << " of "
                   << describe(dialog).toStdString() << " does not get the focus from "
-                  << (how == OperatorScript::Focus::Tab ? "Tab" : "a click");
+                  << (byTab ? "Tab" : "a click");
     return false;
 }
+
+// Tells when a watched window hides: a dialog hidden and shown again between two polls is a
+// new dialog to the operator, though the poll never saw it closed.
+class HideWatcher : public QObject {
+  public:
+    explicit HideWatcher(std::function<void(QObject*)> onHide) : onHide_(std::move(onHide)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            onHide_(watched);
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*)> onHide_;
+};
 
 }  // namespace
 
@@ -118,6 +116,9 @@ struct OperatorScript::Impl {
     Clock::time_point start = Clock::now();
     std::deque<std::shared_ptr<Dialog>> expected;
     QList<QPointer<QWidget>> handled;
+    HideWatcher hidden{[this](QObject* w) {
+        handled.removeIf([w](const QPointer<QWidget>& h) { return h == w; });
+    }};
     QTimer poll;
     bool timedOut = false;
     bool finished = false;
@@ -321,6 +322,11 @@ OperatorScript::~OperatorScript() {
 }
 
 OperatorScript::Dialog& OperatorScript::expect(const QString& dialog, CallSite where) {
+    // A finished script no longer watches: the dialog would wait for an operator for ever.
+    if (d_->finished)
+        ADD_FAILURE_AT(where.file_name(), where.line())
+            << "Operator script: " << dialog.toStdString()
+            << " queued after finish(); a finished script acts no more, use a new one";
     d_->expected.push_back(std::shared_ptr<Dialog>(new Dialog(dialog, where)));
     d_->updateState();
     return *d_->expected.back();
@@ -369,6 +375,7 @@ void OperatorScript::Impl::tick() {
         if (handled.contains(w))
             continue;
         handled.append(w);
+        w->installEventFilter(&hidden);
         if (!timedOut && !expected.empty() && matches(w, expected.front()->name_)) {
             std::shared_ptr<Dialog> script = expected.front();
             expected.pop_front();

@@ -23,10 +23,6 @@ class StringLanguage {
     ~StringLanguage() { ReleaseStrings(); }
 };
 
-// The user's locale for the life of a test: the suite's one locale guard, under the name some
-// suites still use.
-using UserLocale = test::ProcessLocale;
-
 namespace test {
 
 // Points the registry at a fresh database in a temporary folder for the life of the object.

@@ -413,13 +413,14 @@ TEST_F(QuorbelRegTest, shouldLeaveTheOldOrTheNewSettingsWhenAnImportIsKilled) {
     const std::string firstExport = exported(store);
     ASSERT_NE(firstExport, secondExport);
 
-    test::killDuringWrites(
+    const int kills = test::killDuringWrites(
         20, [&](int n) { import(store, n % 2 ? second : first); },
         [&] {
             std::string now = exported(store);
             EXPECT_TRUE(now == firstExport || now == secondExport)
                 << now.size() << " bytes, neither import";
         });
+    EXPECT_EQ(kills, 20) << "kills that landed inside a write";
 }
 
 }  // namespace

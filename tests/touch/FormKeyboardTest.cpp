@@ -294,7 +294,6 @@ TEST_F(FormKeyboardTest, shouldServeASecondRequestWithTheSameKeys) {
     });
     pressKeys(second, {"B", "ENTER"});
     EXPECT_EQ(keyboard->InputString("First", "a"), "aB");
-    QTest::qWait(50);
     EXPECT_EQ(keyboard->InputString("Second", "c"), "cb");
     EXPECT_EQ(keyboard->Language(), 1031);
 }

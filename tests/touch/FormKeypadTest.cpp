@@ -119,7 +119,7 @@ TEST_F(FormKeypadTest, shouldOnlyBeepOnASecondSeparator) {
 }
 
 TEST_F(FormKeypadTest, shouldTypeAndReadTheDecimalCommaInAGermanLocale) {
-    useLocale(QLocale::German, QLocale::Germany);
+    useLocale("de_DE");
     OperatorScript script;
     script.expect(QStringLiteral("FormKeypad"))
         .run([](QWidget* d) {
@@ -348,8 +348,6 @@ TEST_F(FormKeypadTest, shouldServeASecondRequestAndEndOnTerminate) {
         .click("cmdFour")
         .run([&keypad](QWidget*) { keypad->Terminate(); });
     EXPECT_EQ(keypad->GetDouble("First"), 3);
-    // Lets the script see the keypad closed before the same window opens again.
-    QTest::qWait(50);
     EXPECT_EQ(keypad->GetDouble("Second", Variant(8)), 84);
     script.finish();
     EXPECT_FALSE(keypad->isVisible());

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "TestGuards.h"
 #include "forms/Twips.h"
@@ -12,19 +13,15 @@
 
 namespace quorbel::test {
 
-// English captions from the tables beside the test program, and the locale the test asks for
-// (restored afterwards).
+// English captions from the tables beside the test program, and the locale the test asks for,
+// set in the process and in Qt as an operator's machine has it (restored afterwards).
 class TouchTest : public ::testing::Test {
   protected:
-    ~TouchTest() override { QLocale::setDefault(savedLocale_); }
-
-    void useLocale(QLocale::Language language, QLocale::Territory territory) {
-        QLocale::setDefault(QLocale(language, territory));
-    }
+    void useLocale(const char* name) { locale_.emplace(name); }
 
   private:
     StringLanguage english_;
-    QLocale savedLocale_;
+    std::optional<ProcessLocale> locale_;
 };
 
 // Geometry in twips is kept to whole pixels: compare within one pixel.
