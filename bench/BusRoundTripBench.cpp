@@ -164,12 +164,11 @@ int agentSide(const QString& hostName, int rounds, int count) {
 
     DispatchPtr host = createObject(BenchHostProgId);
     // An agent without windows: Initialize keeps the context even though it opens no dialog.
-    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
-                                                     AgentWindows{});
+    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere");
     agent->call("Initialize", host->get("Context"), "");
     host->call("Attach", DispatchPtr(agent));
-    auto oneWayAgent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
-                                                           "FormConstructSphere", AgentWindows{});
+    auto oneWayAgent =
+        std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere");
     oneWayAgent->call("Initialize", host->get("OneWayContext"), "");
     host->call("AttachOneWay", DispatchPtr(oneWayAgent));
 

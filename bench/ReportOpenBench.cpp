@@ -23,8 +23,10 @@
 
 #include "BenchSupport.h"
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "forms/OffscreenNotices.h"
 #include "report/FormInspectionRpt.h"
@@ -50,19 +52,6 @@ void privateRegistry(const QTemporaryDir& dir) {
     RegFile::parse(defaults.readAll().toStdString()).apply(*RegistryStore::current());
 }
 
-HostConfig constructedSphere(const QTemporaryDir& dir) {
-    HostConfig config;
-    for (int i = 6; i >= 1; --i) {
-        Feature point;
-        point.name = "PNT" + std::to_string(i);
-        config.features.push_back(point);
-    }
-    config.refusesImpossibleGeometry = false;
-    config.constructedActuals = {{2, 10.0213}, {3, -4.9987}, {4, 25.0049}, {5, 24.9968}};
-    config.programInformationFile = dir.filePath("program.ini").toStdString();
-    return config;
-}
-
 QWidget* visibleWindow(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name && w->isVisible())
@@ -73,19 +62,18 @@ QWidget* visibleWindow(const QString& name) {
 // Times each report from its creation to its first paint, then cancels it.
 class ReportWatch : public QObject {
   public:
-    ReportWatch() {
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            clock_.start();
-            painted_ = false;
-            shownMs_ = -1;
-            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-            createdMs_ = elapsedMs();
-            report_ = adaptor->form();
-            report_->installEventFilter(this);
-            return adaptor;
-        });
-    }
-    ~ReportWatch() override { SetInspectionReportFactory(nullptr); }
+    ReportWatch()
+        : standIn_(ClassRegistry::instance().replaceClass(
+              InspectionReportClass, [this]() -> DispatchPtr {
+                  clock_.start();
+                  painted_ = false;
+                  shownMs_ = -1;
+                  auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+                  createdMs_ = elapsedMs();
+                  report_ = adaptor->form();
+                  report_->installEventFilter(this);
+                  return adaptor;
+              })) {}
 
     double lastMs = -1;
     // The phases of the last report: widgets created; loaded, prepared (the host traffic) and
@@ -119,6 +107,7 @@ class ReportWatch : public QObject {
     double createdMs_ = 0, shownMs_ = -1;
     QPointer<FormInspectionRpt> report_;
     bool painted_ = false;
+    ClassRegistry::Replacement standIn_;
 };
 
 // Presses the sphere dialog's OK; the report opens and is cancelled, the dialog comes back.
@@ -157,7 +146,8 @@ int main(int argc, char** argv) {
     ReportWatch watch;
     int status = 0;
     {
-        ReferenceHost host(std::make_shared<HostModel>(constructedSphere(dir)));
+        ReferenceHost host(std::make_shared<HostModel>(
+            sphereFromSixPoints(dir.filePath("program.ini").toStdString())));
         if (!host.startAgent("Quorbel.SphereAgent", "")) {
             std::fprintf(stderr, "the sphere agent did not start\n");
             return 2;

@@ -12,10 +12,10 @@
 #include <QTabBar>
 
 #include "forms/FitCaption.h"
+#include "forms/FormUtilities.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
 #include "forms/TypedNumber.h"
-#include "forms/modFormUtilities.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraphArea.h"
 #include "report/TextControlObject.h"

@@ -21,16 +21,16 @@
 #include "forms/ButtonRow.h"
 #include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "select/FeatureListModel.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/HelpService.h"
 #include "services/IgnoringErrors.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {

@@ -15,7 +15,7 @@
 #include "forms/Form.h"
 #include "help/ChmFile.h"
 #include "select/FormSelectSWP.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 #include "services/modStringRes.h"
 
 namespace quorbel::test {
@@ -35,15 +35,11 @@ std::vector<Feature> points(int count) {
 // beside the programs, and the dialogs ask the recording engine for their topics.
 class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetHelpEngine(help);
-    }
+    void SetUp() override { RegisterQuorbelClasses(); }
     void TearDown() override {
         if (host && host->agent())
             host->callAgent("Terminate");
         host.reset();
-        SetHelpEngine(nullptr);
         SetAppHelpFile("");
         QTest::qWait(1);
     }
@@ -91,6 +87,7 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
 
     AgentTestEnvironment environment;
     std::shared_ptr<RecordingHelpEngine> help = std::make_shared<RecordingHelpEngine>();
+    ClassRegistry::Replacement helpStandIn_ = standInHelp(help);
     std::unique_ptr<ReferenceHost> host;
 };
 

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
@@ -20,7 +21,8 @@
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraph.h"
@@ -56,11 +58,12 @@ class InspectionReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-            report = adaptor->form();
-            return adaptor;
-        });
+        reportWatch_.emplace(
+            ClassRegistry::instance().replaceClass(InspectionReportClass, [this]() -> DispatchPtr {
+                auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+                report = adaptor->form();
+                return adaptor;
+            }));
         importShippedSettings();
         config.features = points(6);
         // The points carry no geometry: the report's values come from the table set up here.
@@ -74,7 +77,7 @@ class InspectionReportTest : public ::testing::Test {
         if (host && host->agent())
             host->callAgent("Terminate");
         host.reset();
-        SetInspectionReportFactory(nullptr);
+        reportWatch_.reset();
         QTest::qWait(1);
     }
 
@@ -107,6 +110,7 @@ class InspectionReportTest : public ::testing::Test {
     OperatorScript script;
     QPointer<FormInspectionRpt> report;
     std::unique_ptr<ReferenceHost> host;
+    std::optional<ClassRegistry::Replacement> reportWatch_;
 };
 
 }  // namespace
@@ -213,12 +217,13 @@ TEST_F(InspectionReportTest, shouldSendTheEditedNominalAndItsDeviationInstructio
 TEST_F(InspectionReportTest, shouldRestoreTheHostTableOnCancel) {
     ReportTable before;
     // The host's table as the report finds it, before its deviation instructions.
-    SetInspectionReportFactory([&]() -> DispatchPtr {
-        before = host->model()->report;
-        auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-        report = adaptor->form();
-        return adaptor;
-    });
+    auto watchTable =
+        ClassRegistry::instance().replaceClass(InspectionReportClass, [&]() -> DispatchPtr {
+            before = host->model()->report;
+            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+            report = adaptor->form();
+            return adaptor;
+        });
     script.expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "12")
         .click("txtData(2)")

@@ -15,7 +15,6 @@
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/modRptResults.h"
@@ -45,7 +44,6 @@ class ReportHandOverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterQuorbelClasses();
-        SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
         QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) +
                    "/resources/settings/report-defaults.reg");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -55,7 +53,6 @@ class ReportHandOverTest : public ::testing::Test {
         if (host && host->agent())
             host->callAgent("Terminate");
         host.reset();
-        SetInspectionReportFactory(nullptr);
         QTest::qWait(1);
     }
 

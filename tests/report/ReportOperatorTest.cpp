@@ -24,7 +24,6 @@
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraph.h"
@@ -73,17 +72,13 @@ class ReportOperatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterQuorbelClasses();
-        SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
         QFile file(QString(getenv("QUORBEL_SOURCE_DIR")) +
                    "/resources/settings/report-defaults.reg");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         shipped = file.readAll().toStdString();
         nextCase();
     }
-    void TearDown() override {
-        endHost();
-        SetInspectionReportFactory(nullptr);
-    }
+    void TearDown() override { endHost(); }
 
     // A fresh host configuration, registry defaults and program information file for the
     // next case of a table.
