@@ -641,10 +641,10 @@ void FormSelectFeature::Form_QueryUnload(bool& cancel, UnloadMode mode) {
         result_ = ResultCancel;
 }
 
-void FormSelectFeature::ReturnChosenFeatures(Variant& vFeatures) const {
+void FormSelectFeature::ReturnChosenFeatures(Variant& features) const {
     // The caller's variable receives a table of exactly the chosen features.
-    vFeatures = Variant(chosenFeatures_ ? chosenFeatures_->clone()
-                                        : VariantArray::create({{0, 1}, {0, -1}}));
+    features = Variant(chosenFeatures_ ? chosenFeatures_->clone()
+                                       : VariantArray::create({{0, 1}, {0, -1}}));
 }
 
 // ---- Measuring a new feature ----------------------------------------------------------------
