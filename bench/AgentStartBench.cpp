@@ -28,6 +28,7 @@
 
 #include "BenchSupport.h"
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
 #include "agent/QuorbelClasses.h"
 #include "forms/OffscreenNotices.h"
 #include "services/RegEntry.h"
@@ -92,11 +93,7 @@ QWidget* visibleWindow(const QString& name) {
 
 HostConfig sixPoints() {
     HostConfig config;
-    for (int i = 6; i >= 1; --i) {
-        Feature point;
-        point.name = "PNT" + std::to_string(i);
-        config.features.push_back(point);
-    }
+    config.features = namedPoints(6);
     return config;
 }
 

@@ -21,6 +21,7 @@
 
 #include "BenchSupport.h"
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
 #include "agent/QuorbelClasses.h"
 #include "forms/OffscreenNotices.h"
 #include "services/RegEntry.h"
@@ -87,11 +88,7 @@ int main(int argc, char** argv) {
     bench::UsePrivateRegistry(dir);
     RegisterQuorbelClasses();
     HostConfig config;
-    for (const char* name : {"PNT4", "PNT3", "PNT2", "PNT1"}) {
-        Feature point;
-        point.name = name;
-        config.features.push_back(point);
-    }
+    config.features = namedPoints(4);
     config.completion = {CompletionTiming::Deferred, HostDelayMs};
     auto host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(config));
     if (!host->startAgent("Quorbel.SphereAgent", "")) {

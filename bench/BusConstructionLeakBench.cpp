@@ -24,6 +24,7 @@
 #include "BenchSupport.h"
 #include "PrivateBus.h"
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
 #include "agent/AgentClasses.h"
 #include "automation/ClassRegistry.h"
 #include "bus/BusHost.h"
@@ -80,11 +81,7 @@ int main(int argc, char** argv) {
     QDBusConnection connection = bus.connect("bench-host");
 
     HostConfig config;
-    for (const char* name : {"PNT4", "PNT3", "PNT2", "PNT1"}) {
-        Feature point;
-        point.name = name;
-        config.features.push_back(point);
-    }
+    config.features = namedPoints(4);
     config.completion = {CompletionTiming::Deferred, 0};
     auto model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);

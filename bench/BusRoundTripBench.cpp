@@ -120,8 +120,8 @@ int agentSide(const QString& hostName, int rounds, int count) {
         false);
     auto start = [&](const DispatchPtr& host) {
         // An agent without windows: Initialize keeps the context though it opens no dialog.
-        auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
-                                                         "FormConstructSphere", AgentWindows{});
+        auto agent =
+            std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere");
         agent->call("Initialize", host->get("Context"), "");
         host->call("Attach", DispatchPtr(agent));
         return agent;

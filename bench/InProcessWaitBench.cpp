@@ -63,13 +63,12 @@ int main(int argc, char** argv) {
     auto model = std::make_shared<HostModel>(config);
     auto context = std::make_shared<HostContext>(model);
     // An agent without windows: Initialize keeps the context even though it opens no dialog.
-    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
-                                                     AgentWindows{});
+    auto agent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere");
     agent->call("Initialize", DispatchPtr(context), "");
     model->agent = agent;
     auto bareContext = std::make_shared<CompletingContext>();
-    auto bareAgent = std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
-                                                         "FormConstructSphere", AgentWindows{});
+    auto bareAgent =
+        std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere");
     bareAgent->call("Initialize", DispatchPtr(bareContext), "");
     bareContext->agent = bareAgent;
 

@@ -16,7 +16,8 @@
 
 #include "BenchSupport.h"
 #include "HostConfig.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "tools/RegFile.h"
@@ -58,19 +59,18 @@ inline QWidget* visibleWindow(const QString& name) {
 // Times each report from its creation to its first paint, then cancels it.
 class ReportWatch : public QObject {
   public:
-    ReportWatch() {
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            clock_.start();
-            painted_ = false;
-            shownMs_ = -1;
-            auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
-            createdMs_ = elapsedMs();
-            report_ = adaptor->form();
-            report_->installEventFilter(this);
-            return adaptor;
-        });
-    }
-    ~ReportWatch() override { SetInspectionReportFactory(nullptr); }
+    ReportWatch()
+        : standIn_(ClassRegistry::instance().replaceClass(
+              InspectionReportClass, [this]() -> DispatchPtr {
+                  clock_.start();
+                  painted_ = false;
+                  shownMs_ = -1;
+                  auto adaptor = MakeAutomatedForm<FormInspectionRpt>();
+                  createdMs_ = elapsedMs();
+                  report_ = adaptor->form();
+                  report_->installEventFilter(this);
+                  return adaptor;
+              })) {}
 
     double lastMs = -1;
     // The phases of the last report: widgets created; loaded, prepared (the host traffic) and
@@ -104,6 +104,7 @@ class ReportWatch : public QObject {
     double createdMs_ = 0, shownMs_ = -1;
     QPointer<FormInspectionRpt> report_;
     bool painted_ = false;
+    ClassRegistry::Replacement standIn_;
 };
 
 // Presses the sphere dialog's OK; the report opens and is cancelled, the dialog comes back.

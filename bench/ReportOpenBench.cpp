@@ -24,8 +24,10 @@
 #include "BenchSupport.h"
 #include "ReferenceHost.h"
 #include "ReportBench.h"
+#include "SampleHosts.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "forms/OffscreenNotices.h"
 #include "report/FormInspectionRpt.h"
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
     ReportWatch watch;
     int status = 0;
     {
-        ReferenceHost host(std::make_shared<HostModel>(constructedSphere(dir)));
+        ReferenceHost host(std::make_shared<HostModel>(
+            sphereFromSixPoints(dir.filePath("program.ini").toStdString())));
         if (!host.startAgent("Quorbel.SphereAgent", "")) {
             std::fprintf(stderr, "the sphere agent did not start\n");
             return 2;

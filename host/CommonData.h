@@ -4,6 +4,7 @@
 
 #include "HostModel.h"
 #include "automation/Dispatch.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 
 namespace quorbel {
@@ -13,7 +14,7 @@ namespace quorbel {
 // instance must be opened with the host context's process and handle values first.
 class CommonData : public Dispatch {
   public:
-    static constexpr const char* ProgId = "Tavrine.Tavrine";
+    static constexpr const char* ProgId = progid::CommonData;
 
     explicit CommonData(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 

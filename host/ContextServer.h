@@ -4,6 +4,7 @@
 
 #include "HostModel.h"
 #include "automation/Dispatch.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 
 namespace quorbel {
@@ -12,7 +13,7 @@ namespace quorbel {
 // given name exists ("Lumbrel\Online", "Lumbrel\Offline"), as configured.
 class ContextServer : public Dispatch {
   public:
-    static constexpr const char* ProgId = "Brennoch.Application";
+    static constexpr const char* ProgId = progid::ContextServer;
     static constexpr const char* OnlineContext = "Lumbrel\\Online";
     static constexpr const char* OfflineContext = "Lumbrel\\Offline";
 

@@ -4,6 +4,7 @@
 
 #include "HostModel.h"
 #include "automation/Dispatch.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 
 namespace quorbel {
@@ -12,7 +13,7 @@ namespace quorbel {
 // and its geometry, which the report uses to prefill nominals.
 class FeatureLibrary : public Dispatch {
   public:
-    static constexpr const char* ProgId = "QUESSOR.QUESSOR";
+    static constexpr const char* ProgId = progid::FeatureLibrary;
 
     explicit FeatureLibrary(std::shared_ptr<HostModel> model) : model_(std::move(model)) {}
 

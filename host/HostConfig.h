@@ -10,6 +10,7 @@
 #include "Feature.h"
 #include "ReportTable.h"
 #include "automation/AutomationError.h"
+#include "automation/HostProgIds.h"
 #include "automation/Variant.h"
 
 namespace quorbel {
@@ -134,7 +135,7 @@ struct HostConfig {
     std::map<int, double> constructedActuals;
 
     // Measuring.
-    std::vector<std::string> measuringAgentProgIds{"Tressik.Measure"};
+    std::vector<std::string> measuringAgentProgIds{progid::MeasuringAgent};
     std::vector<PlannedMeasurement> measurements;  // consumed in order, then default ones
 
     // Behaviour.

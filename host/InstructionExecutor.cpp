@@ -7,7 +7,7 @@
 #include "Construction.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
-#include "geometry/GalleryConstruction.h"
+#include "geometry/PairConstruction.h"
 #include "select/FeatureTypeCodes.h"
 
 namespace quorbel {

@@ -5,6 +5,7 @@
 
 #include "HostModel.h"
 #include "automation/Dispatch.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 
 namespace quorbel {
@@ -14,7 +15,7 @@ namespace quorbel {
 // list as the newest, or fails as the host's configuration plans. Returns True on success.
 class MeasuringAgent : public Dispatch {
   public:
-    static constexpr const char* DefaultProgId = "Tressik.Measure";
+    static constexpr const char* DefaultProgId = progid::MeasuringAgent;
 
     MeasuringAgent(std::shared_ptr<HostModel> model, std::string progId)
         : model_(std::move(model)), progId_(std::move(progId)) {}

@@ -15,7 +15,7 @@
 #include "AgentServerProcess.h"
 #include "HangGuard.h"
 #include "ReferenceHost.h"
-#include "ScenarioEnvironment.h"
+#include "ScenarioHostRun.h"
 #include "ScenarioRunner.h"
 #include "ScenarioSide.h"
 #include "Transcript.h"
@@ -34,11 +34,6 @@ namespace {
 // The events the operator's side records, with its count of calls as atCall.
 constexpr const char* ServerKeys[] = {"dialogs", "messages", "actions",  "inspections",
                                       "reports", "help",     "openAtEnd"};
-
-void print(const QByteArray& text) {
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-    std::fflush(stdout);
-}
 
 // The host's half of the run, called by the operator's side.
 class ScenarioHostHalf : public Dispatch {
@@ -119,16 +114,11 @@ QByteArray merge(const QByteArray& host, const QByteArray& server, const CallPla
 }  // namespace
 
 int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
-    ScenarioEnvironment environment(scenario);
-    HostConfig config = scenario.host;
-    config.programInformationFile = environment.programInformationFile();
-    auto model = std::make_shared<HostModel>(config);
-    Transcript transcript(model, [&](std::string text) { return environment.scrub(text); });
-    transcript.setProgramInformationFile(environment.programInformationFile());
-    transcript.recordHostState(environment.registryValues());
-    UseScenarioLocale(scenario);
+    ScenarioHostRun run(scenario);
+    Transcript& transcript = run.transcript;
+    const std::shared_ptr<HostModel>& model = run.model;
 
-    bus::BusHost busHost(QDBusConnection::sessionBus(), referenceHostProgIds(config),
+    bus::BusHost busHost(QDBusConnection::sessionBus(), referenceHostProgIds(scenario.host),
                          agentProgIds());
     if (!busHost.isReady())
         throw ScenarioError("bus", busHost.error());
@@ -139,9 +129,7 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     server.start(QDBusConnection::sessionBus());
     busHost.bridge().registerRemoteClass(ScenarioSide::ProgId, bus::ServerBusName);
     auto host = std::make_unique<ReferenceHost>(model);
-    if (!ClassRegistry::instance().isRegistered(scenario.progId))
-        throw ScenarioError("agent.progId", QString("no agent class is registered as '%1'")
-                                                .arg(QString::fromStdString(scenario.progId)));
+    run.requireAgentClass();
 
     auto half = std::make_shared<ScenarioHostHalf>();
     DispatchPtr side;
@@ -167,19 +155,17 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     auto serverTranscript = [&](const char* member) -> QByteArray {
         QByteArray text;
         IgnoringErrors([&] { text = QByteArray::fromStdString(side->call(member).toString()); });
-        return QByteArray::fromStdString(environment.scrub(text.toStdString()));
+        return QByteArray::fromStdString(run.environment.scrub(text.toStdString()));
     };
     auto abandon = [&](const QString& error) {
-        transcript.setError(error);
-        print(merge(transcript.render(), serverTranscript("Render"), places, model->calls.size()));
-        std::fprintf(stderr, "quorbel-host: %s\n", environment.scrub(error.toStdString()).c_str());
-        std::fflush(stderr);
-        environment.removeNow();
-        std::_Exit(scenarioexit::RunFailed);
+        run.abandon(error, [&] {
+            return merge(transcript.render(), serverTranscript("Render"), places,
+                         model->calls.size());
+        });
     };
     half->startAgent = [&] {
         const bool started =
-            host->startAgent(scenario.progId, environment.commandLine(scenario.commandLine));
+            host->startAgent(scenario.progId, run.environment.commandLine(scenario.commandLine));
         transcript.setInitialize(started);
         if (DispatchPtr agent = host->agent())
             transcript.setCadPathFile(side->call("Attach", agent).toString());
@@ -224,13 +210,11 @@ int RunScenarioOverBus(const Scenario& scenario, const QString& file) {
     QObject::disconnect(serverWatch);
 
     DispatchPtr agent = host->agent();
-    bool terminated = false;
-    IgnoringErrors([&] { terminated = agent && !agent->get("Context").hasObject(); });
-    transcript.setAgentTerminated(terminated);
-    print(merge(transcript.render(), serverTranscript("Finish"), places, model->calls.size()));
+    const bool terminated = run.recordTerminated(agent);
+    PrintTranscript(
+        merge(transcript.render(), serverTranscript("Finish"), places, model->calls.size()));
 
-    if (agent && !terminated)
-        callAgentUnattended(*model, "Terminate");
+    run.endAgent(agent, terminated);
     bridge.onInvoke = nullptr;
     agent.reset();
     host.reset();

@@ -6,7 +6,7 @@
 
 #include "Construction.h"
 #include "geometry/EigenVector.h"
-#include "geometry/GalleryConstruction.h"
+#include "geometry/PairConstruction.h"
 #include "select/FeatureTypeCodes.h"
 
 namespace quorbel {

@@ -1,13 +1,11 @@
 #include "ScenarioSide.h"
 
 #include "AgentCallbacks.h"
-#include "ReportStandIn.h"
-#include "TranscriptHelpEngine.h"
+#include "ScenarioStandIns.h"
 #include "automation/ClassRegistry.h"
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
 #include "bus/RemoteObject.h"
-#include "construct/SubDialogs.h"
 #include "services/IgnoringErrors.h"
 #include "services/modStringRes.h"
 
@@ -36,8 +34,7 @@ ScenarioSide::ScenarioSide(bus::BusBridge& bridge) : bridge_(bridge) {}
 
 ScenarioSide::~ScenarioSide() {
     bridge_.onInvoke = nullptr;
-    SetInspectionReportFactory(nullptr);
-    SetHelpEngine(nullptr);
+    standIns_.reset();
     SetProgramDirectory("");
 }
 
@@ -73,21 +70,8 @@ void ScenarioSide::start(const std::string& file, DispatchPtr host) {
     forwarder_ = std::make_shared<HostActionForwarder>(host_);
     hostCalls_->agent = forwarder_;
     transcript_ = std::make_unique<Transcript>(counted_, [](std::string s) { return s; });
-    if (scenario_->report) {
-        ReportOutcome outcome = scenario_->report->outcome;
-        if (!scenario_->report->whileOpen.empty())
-            outcome.whileOpen = [model = std::weak_ptr<HostModel>(hostCalls_),
-                                 member = scenario_->report->whileOpen] {
-                if (auto m = model.lock())
-                    callAgentUnattended(*m, member);
-            };
-        Transcript* transcript = transcript_.get();
-        SetInspectionReportFactory([outcome, transcript]() -> DispatchPtr {
-            return std::make_shared<ReportStandIn>(outcome, *transcript);
-        });
-    }
-    // Help opens beside the dialogs: each opening goes into this side's transcript.
-    SetHelpEngine(std::make_shared<TranscriptHelpEngine>(*transcript_));
+    // Help and the report open beside the dialogs: each opening goes into this side's transcript.
+    standIns_ = std::make_unique<ScenarioStandIns>(*scenario_, *transcript_, hostCalls_);
     monitor_ = std::make_unique<DialogMonitor>(*transcript_);
     player_ = std::make_unique<ScenarioOperator>(*scenario_, *monitor_, *transcript_, hostCalls_);
     player_->mayAct = [this] { return !bridge_.isAwaitingReply(); };

@@ -7,6 +7,7 @@
 #include "HostModel.h"
 #include "Scenario.h"
 #include "ScenarioOperator.h"
+#include "ScenarioStandIns.h"
 #include "Transcript.h"
 #include "automation/Dispatch.h"
 
@@ -50,6 +51,7 @@ class ScenarioSide : public Dispatch {
     std::shared_ptr<HostModel> hostCalls_;  // the host actions' way to the host's half
     DispatchPtr forwarder_;
     std::unique_ptr<Transcript> transcript_;
+    std::unique_ptr<ScenarioStandIns> standIns_;
     std::unique_ptr<DialogMonitor> monitor_;
     std::unique_ptr<ScenarioOperator> player_;
 };

@@ -25,10 +25,10 @@ std::vector<std::string> agentProgIds() {
     return ids;
 }
 
-void registerAgentClasses(const AgentWindows& windows) {
+void registerAgentClasses() {
     for (const AgentClass& c : agentClasses()) {
-        ClassRegistry::instance().registerClass(c.progId, [c, windows]() -> DispatchPtr {
-            return std::make_shared<ConstructionAgent>(c.progId, c.formName, windows);
+        ClassRegistry::instance().registerClass(c.progId, [c]() -> DispatchPtr {
+            return std::make_shared<ConstructionAgent>(c.progId, c.formName);
         });
     }
 }

@@ -20,7 +20,7 @@ const std::vector<AgentClass>& agentClasses();
 std::vector<std::string> agentProgIds();
 
 // Registers the nine ProgIDs with the process's class registry, each creating an agent that
-// opens its dialogs through the given factories.
-void registerAgentClasses(const AgentWindows& windows);
+// opens the dialog its form name is registered as.
+void registerAgentClasses();
 
 }  // namespace quorbel

@@ -5,10 +5,11 @@
 #include "agent/CadPathFile.h"
 #include "agent/CommandParser.h"
 #include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
 #include "services/CommonStringIds.h"
+#include "services/HelpService.h"
 #include "services/IgnoringErrors.h"
 #include "services/Log.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
 
@@ -19,10 +20,18 @@ constexpr int32_t MsgNoHelpFile = 117069;
 // The automation number of a file that cannot be written ("Path/File access error").
 constexpr int32_t CadPathFileFailed = 75;
 
+// The keyboard and messages, when a window layer registered them (the agent core alone has none).
+std::shared_ptr<AgentWindows> agentWindows() {
+    ClassRegistry& registry = ClassRegistry::instance();
+    if (!registry.isRegistered(AgentWindows::PartName))
+        return nullptr;
+    return registry.createPart<AgentWindows>(AgentWindows::PartName);
+}
+
 }  // namespace
 
-ConstructionAgent::ConstructionAgent(std::string progId, std::string formName, AgentWindows windows)
-    : progId_(std::move(progId)), formName_(std::move(formName)), windows_(std::move(windows)) {}
+ConstructionAgent::ConstructionAgent(std::string progId, std::string formName)
+    : progId_(std::move(progId)), formName_(std::move(formName)) {}
 
 ConstructionAgent::~ConstructionAgent() {
     if (dialog_) {
@@ -86,8 +95,8 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         SelectStringLanguage(lcid);
         int32_t helpLcid = context_->get("Language").toInt32();
         if (!SetupHelpFile(helpLcid, "HV")) {
-            if (windows_.showMessage)
-                windows_.showMessage(GetResString(MsgNoHelpFile), GetResString(ids::MessageTitle));
+            if (auto windows = agentWindows())
+                windows->showMessage(GetResString(MsgNoHelpFile), GetResString(ids::MessageTitle));
             // The host may have terminated us while the message was open.
             if (!context_)
                 return false;
@@ -102,12 +111,10 @@ bool ConstructionAgent::Initialize(const Variant& objContext, const std::string&
         touch_ = ToBoolean(context_->get("SessionProperty", "TOUCHSCREEN"));
         large_ = ToBoolean(context_->get("SessionProperty", "LARGEFORMAT"));
         cadPathCommandFile_ = parser.Parameter("FILE");
-        if ((touch_ || large_) && windows_.enableLargeMessages)
-            windows_.enableLargeMessages();
+        if (auto windows = agentWindows(); windows && (touch_ || large_))
+            windows->enableLargeMessages();
 
-        if (!windows_.createDialog)
-            throw AutomationError::standard(err::CannotCreateObject);
-        dialog_ = windows_.createDialog(formName_);
+        dialog_ = createObject(formName_);
         dialog_->call("Start", shared_from_this(), measure, large_, touch_);
         return true;
     } catch (const std::exception& e) {
@@ -216,10 +223,11 @@ void ConstructionAgent::TouchKeyboard(const std::string& sPrompt, const Variant&
         DispatchPtr control = requireObject(ctrl);
         if (control->get("Locked").toBool())
             return;
-        if (!windows_.inputString)
+        auto windows = agentWindows();
+        if (!windows)
             return;
         std::string text = control->get("Text").toString();
-        std::string typed = windows_.inputString(
+        std::string typed = windows->inputString(
             sPrompt, text,
             [this](std::function<void()> focus) { focusKeyboard_ = std::move(focus); });
         focusKeyboard_ = nullptr;

@@ -5,33 +5,36 @@
 #include <string>
 
 #include "automation/Dispatch.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 
 class QEventLoop;
 
 namespace quorbel {
 
-// Everything of an agent that opens a window, reached through this seam so that the agent core
-// links no window code: its construction dialog, the on-screen keyboard and its messages.
-struct AgentWindows {
-    // Creates the construction dialog of the given form name ("FormConstructSphere", ...).
-    std::function<DispatchPtr(const std::string& formName)> createDialog;
-    // Opens the on-screen keyboard: (prompt, current text, on-open callback) -> typed text.
-    // The callback receives a function that gives the open keyboard the focus.
-    std::function<std::string(const std::string& prompt, const std::string& text,
-                              const std::function<void(std::function<void()>)>& onOpen)>
-        inputString;
+// The windows of an agent besides its construction dialog: the on-screen keyboard and its
+// messages. The agent core links no window code: the window layer registers this part with the
+// class registry (and the construction dialogs by their form names), tests put stand-ins there.
+class AgentWindows {
+  public:
+    static constexpr const char* PartName = "AgentWindows";
+
+    virtual ~AgentWindows() = default;
+    // Opens the on-screen keyboard and returns the typed text. `onOpen` receives a function
+    // that gives the open keyboard the focus.
+    virtual std::string inputString(const std::string& prompt, const std::string& text,
+                                    const std::function<void(std::function<void()>)>& onOpen) = 0;
     // Shows a message with an OK button and no icon, and returns when the operator closed it.
-    std::function<void(const std::string& text, const std::string& title)> showMessage;
+    virtual void showMessage(const std::string& text, const std::string& title) = 0;
     // Makes every message box of the process use the touch and large layout.
-    std::function<void()> enableLargeMessages;
+    virtual void enableLargeMessages() = 0;
 };
 
 // One construction agent. The nine public classes share this implementation and differ only in
 // their ProgID (also returned by Name) and the dialog they open.
 class ConstructionAgent : public Dispatch {
   public:
-    ConstructionAgent(std::string progId, std::string formName, AgentWindows windows);
+    ConstructionAgent(std::string progId, std::string formName);
     ~ConstructionAgent() override;
 
     Variant invokeMember(std::string_view member, InvokeKind kind,
@@ -64,7 +67,6 @@ class ConstructionAgent : public Dispatch {
 
     std::string progId_;
     std::string formName_;
-    AgentWindows windows_;
 
     DispatchPtr context_;
     bool abort_ = false;
@@ -79,6 +81,6 @@ class ConstructionAgent : public Dispatch {
 };
 
 // The measuring agent used when the command line names none.
-inline constexpr const char* DefaultMeasuringAgent = "Tressik.Measure";
+inline constexpr const char* DefaultMeasuringAgent = progid::MeasuringAgent;
 
 }  // namespace quorbel

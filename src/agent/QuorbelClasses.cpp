@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "agent/AgentClasses.h"
+#include "automation/ClassRegistry.h"
 #include "construct/ConstructionDialogs.h"
 #include "forms/Form.h"
 #include "forms/modMessageBox.h"
@@ -11,29 +12,36 @@
 namespace quorbel {
 
 namespace {
-std::string keyboardInput(const std::string& prompt, const std::string& text,
-                          const std::function<void(std::function<void()>)>& onOpen) {
-    FormPtr<FormKeyboard> keyboard = MakeForm<FormKeyboard>();
-    QPointer<FormKeyboard> open(keyboard.get());
-    onOpen([open] {
-        if (!open)
-            return;
-        open->activateWindow();
-        open->setFocus();
-    });
-    return keyboard->InputString(prompt, text);
-}
+
+// The agent's keyboard and messages as this server shows them.
+class QuorbelAgentWindows : public AgentWindows {
+  public:
+    std::string inputString(const std::string& prompt, const std::string& text,
+                            const std::function<void(std::function<void()>)>& onOpen) override {
+        FormPtr<FormKeyboard> keyboard = MakeForm<FormKeyboard>();
+        QPointer<FormKeyboard> open(keyboard.get());
+        onOpen([open] {
+            if (!open)
+                return;
+            open->activateWindow();
+            open->setFocus();
+        });
+        return keyboard->InputString(prompt, text);
+    }
+    void showMessage(const std::string& text, const std::string& title) override {
+        ShowMessage(text, mb::OKOnly, title);
+    }
+    void enableLargeMessages() override { SetMessageTouchMode(true); }
+};
+
 }  // namespace
 
 void RegisterQuorbelClasses() {
-    AgentWindows windows;
-    windows.createDialog = CreateConstructionDialog;
-    windows.inputString = keyboardInput;
-    windows.showMessage = [](const std::string& text, const std::string& title) {
-        ShowMessage(text, mb::OKOnly, title);
-    };
-    windows.enableLargeMessages = [] { SetMessageTouchMode(true); };
-    registerAgentClasses(windows);
+    RegisterConstructionClasses();
+    ClassRegistry::instance().registerPart<AgentWindows>(
+        AgentWindows::PartName, ClassRegistry::single<AgentWindows>(
+                                    [] { return std::make_shared<QuorbelAgentWindows>(); }));
+    registerAgentClasses();
 }
 
 }  // namespace quorbel

@@ -45,8 +45,4 @@ QString busNameForProgId(std::string_view progId);
 bool isValidBusName(QStringView name);
 bool isUniqueBusName(QStringView name);
 
-// The ProgIDs of the host's own classes that an agent creates.
-inline constexpr const char* HostProgIds[] = {"Tavrine.Tavrine", "QUESSOR.QUESSOR",
-                                              "Brennoch.Application", "Tressik.Measure"};
-
 }  // namespace quorbel::bus

@@ -1,9 +1,6 @@
 #include "construct/ConstructionDialogs.h"
 
-#include <functional>
-#include <map>
-
-#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
 #include "construct/FormConstructCircle.h"
 #include "construct/FormConstructCone.h"
 #include "construct/FormConstructCylinder.h"
@@ -14,25 +11,34 @@
 #include "construct/FormConstructSphere.h"
 #include "construct/FormConstructWidth.h"
 #include "forms/FormAdaptor.h"
+#include "report/FormInspectionRpt.h"
+#include "select/FormSelectFeature.h"
 
 namespace quorbel {
 
-DispatchPtr CreateConstructionDialog(const std::string& formName) {
-    static const std::map<std::string, std::function<DispatchPtr()>> factories{
-        {"FormConstructSphere", [] { return MakeAutomatedForm<FormConstructSphere>(); }},
-        {"FormConstructCylinder", [] { return MakeAutomatedForm<FormConstructCylinder>(); }},
-        {"FormConstructEllipse", [] { return MakeAutomatedForm<FormConstructEllipse>(); }},
-        {"FormConstructCone", [] { return MakeAutomatedForm<FormConstructCone>(); }},
-        {"FormConstructPoint", [] { return MakeAutomatedForm<FormConstructPoint>(); }},
-        {"FormConstructLine", [] { return MakeAutomatedForm<FormConstructLine>(); }},
-        {"FormConstructPlane", [] { return MakeAutomatedForm<FormConstructPlane>(); }},
-        {"FormConstructCircle", [] { return MakeAutomatedForm<FormConstructCircle>(); }},
-        {"FormConstructWidth", [] { return MakeAutomatedForm<FormConstructWidth>(); }},
-    };
-    auto it = factories.find(formName);
-    if (it == factories.end())
-        throw AutomationError::standard(err::CannotCreateObject, formName);
-    return it->second();
+namespace {
+template <class T>
+void registerForm(const char* name) {
+    ClassRegistry::instance().registerClass(name, [] { return MakeAutomatedForm<T>(); });
+}
+}  // namespace
+
+void RegisterConstructionClasses() {
+    static const bool registered = [] {
+        registerForm<FormConstructSphere>("FormConstructSphere");
+        registerForm<FormConstructCylinder>("FormConstructCylinder");
+        registerForm<FormConstructEllipse>("FormConstructEllipse");
+        registerForm<FormConstructCone>("FormConstructCone");
+        registerForm<FormConstructPoint>("FormConstructPoint");
+        registerForm<FormConstructLine>("FormConstructLine");
+        registerForm<FormConstructPlane>("FormConstructPlane");
+        registerForm<FormConstructCircle>("FormConstructCircle");
+        registerForm<FormConstructWidth>("FormConstructWidth");
+        registerForm<FormSelectFeature>(SelectFeatureClass);
+        registerForm<FormInspectionRpt>(InspectionReportClass);
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace quorbel

@@ -14,10 +14,10 @@
 #include "automation/AutomationError.h"
 #include "automation/HostNumber.h"
 #include "construct/GallerySlotKinds.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
 #include "forms/TypedNumber.h"
-#include "forms/modFormUtilities.h"
 #include "services/Log.h"
 #include "touch/FormKeypad.h"
 

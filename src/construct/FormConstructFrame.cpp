@@ -6,28 +6,27 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Collection.h"
+#include "automation/HostProgIds.h"
 #include "automation/VariantArray.h"
+#include "construct/ConstructionDialogs.h"
+#include "construct/ConstructionTransaction.h"
 #include "construct/ControlObject.h"
-#include "construct/SubDialogs.h"
 #include "forms/ButtonRow.h"
 #include "forms/FormAdaptor.h"
+#include "forms/FormUtilities.h"
 #include "forms/ModalDialogs.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
+#include "services/HelpService.h"
 #include "services/IgnoringErrors.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {
 
 namespace {
 constexpr int32_t IdCommonDataFailed = 121066;
-constexpr int32_t IdFeatureLibraryFailed = 121067;
-constexpr int32_t IdSendFailed = 121068;
-constexpr int16_t ReportMode = 2000;
 constexpr double ButtonGap = 120;
 
 void showFrameMessage(int32_t id) {
@@ -40,6 +39,7 @@ FormConstructFrame::FormConstructFrame(const QString& formName, int32_t helpCont
                                        int slotCount)
     : formName_(formName), helpContextId_(helpContextId) {
     setObjectName(formName);
+    RegisterConstructionClasses();  // the sub-dialogs this dialog opens
     selectedFeatures_ = VariantArray::create({{0, 1}, {0, slotCount - 1}});
 }
 
@@ -92,8 +92,8 @@ DispatchPtr FormConstructFrame::CreateAutomationObject() {
 void FormConstructFrame::Start(DispatchPtr agent, const std::string& sMeasure, bool bLarge,
                                bool bTouch) {
     if (CreatesHostObjectsAtStart()) {
-        commonData_ = createObject("Tavrine.Tavrine");
-        featureLibrary_ = createObject("QUESSOR.QUESSOR");
+        commonData_ = createObject(progid::CommonData);
+        featureLibrary_ = createObject(progid::FeatureLibrary);
     }
     agent_ = std::move(agent);
     measure_ = sMeasure;
@@ -116,7 +116,7 @@ DispatchPtr FormConstructFrame::Context() const {
 DispatchPtr FormConstructFrame::MLB() {
     if (commonDataReady_)
         return commonData_;
-    commonData_ = createObject("Tavrine.Tavrine");
+    commonData_ = createObject(progid::CommonData);
     DispatchPtr context = requireObject(Variant(Context()));
     Variant process = context->get("CommonDataProcess");
     Variant handle = context->get("CommonDataHandle");
@@ -294,7 +294,7 @@ void FormConstructFrame::cmdOK_Click() {
     {
         // Messages and the report opened by the construction belong to this dialog.
         ModalOwnerScope scope(this);
-        result = RunConstructionTransaction();
+        result = ConstructionTransaction(*this).run();
     }
     transactionRunning_ = false;
     RunHandler([&] {
@@ -319,7 +319,7 @@ void FormConstructFrame::RunFeatureSelection(
     const std::function<int16_t(Dispatch&)>& invokeSelection,
     const std::function<void(int16_t)>& afterwards) {
     auto keepAlive = KeepAlive();
-    selectDialog_ = CreateSelectFeatureDialog();
+    selectDialog_ = createObject(SelectFeatureClass);
     DispatchPtr select = selectDialog_;
     int16_t result = ResultCancel;
     try {
@@ -344,124 +344,6 @@ void FormConstructFrame::RunFeatureSelection(
         return;
     BringToForeground(this);
     PopToTop(this);
-}
-
-// ---- Construction transaction --------------------------------------------------------------
-
-int16_t FormConstructFrame::RunConstructionTransaction() {
-    try {
-        featureLibrary_ = createObject("QUESSOR.QUESSOR");
-        if (!featureLibrary_->call("Initialize").toBool()) {
-            showFrameMessage(IdFeatureLibraryFailed);
-            return ResultCancel;
-        }
-        std::vector<std::string> instructions = ConstructionInstructions();
-        auto accumulator = VariantArray::create({{0, 3}});
-        accumulator->at({0}) = Variant::i2(3);
-        hostError_ = false;
-
-        const int32_t k = 1 + static_cast<int32_t>(instructions.size());
-        if (k + 1 > 3)
-            accumulator->redimPreserve(k + 1);
-        for (int32_t index = 2; index <= k; ++index)
-            SendAndCheck(*accumulator, index, instructions[index - 2]);
-        if (hostError_)
-            return ResultCancel;
-
-        reportDialog_ = CreateInspectionReportDialog();
-        DispatchPtr report = reportDialog_;
-        std::vector<Variant> reportArgs{Variant::i2(ReportMode),  Variant(AutomationObject()),
-                                        Variant(std::string()),   Variant(touch_),
-                                        Variant(large_),          Variant(colSaveRows_),
-                                        Variant(colSaveColumns_), Variant()};
-        int16_t reportResult = report->invoke("Invoke", InvokeKind::Method, reportArgs).toInt16();
-        reportDialog_.reset();
-        if (reportResult == ResultCancel)
-            return ResultCancel;
-
-        const std::string name = reportArgs[2].toString();
-        accumulator->at({1}) = "Construct" + name;
-        SendAndCheck(*accumulator, k + 1, "SF " + name);
-        const std::vector<std::string> reportCommands = ReportInstructions(reportArgs[7]);
-        accumulator->redimPreserve(k + 1 + static_cast<int32_t>(reportCommands.size()));
-        for (size_t j = 0; j < reportCommands.size(); ++j)
-            SendAndCheck(*accumulator, k + 2 + static_cast<int32_t>(j), reportCommands[j]);
-        try {
-            HandOver(accumulator);
-        } catch (const AutomationError& e) {
-            // A list that did not reach the host or its file is no success: say why, and show
-            // the dialog again.
-            if (agent_)
-                ShowMessage(e.description(), mb::OKOnly, GetResString(ids::MessageTitle));
-            return ResultCancel;
-        }
-        return reportResult;
-    } catch (const TransactionEnd& end) {
-        return end.result;
-    } catch (const std::exception& e) {
-        // Anything else (a host object that cannot be created, a dialog missing) fails the
-        // construction visibly instead of silently.
-        if (agent_)
-            ShowMessage(e.what(), mb::OKOnly, GetResString(ids::MessageTitle));
-        return ResultCancel;
-    }
-}
-
-void FormConstructFrame::SendAndCheck(VariantArray& accumulator, int32_t index,
-                                      const std::string& instruction) {
-    accumulator.at({index}) = instruction;
-    bool sent = false;
-    try {
-        sent = agent_ && agent_->call("InternalSendCommand", instruction).toBool();
-    } catch (const AutomationError&) {
-        sent = false;  // the host refused the instruction outright
-    }
-    if (!sent)
-        SendFailureExit();
-    if (ChecksStatusAfter(index))
-        CheckHostStatus();
-}
-
-std::vector<std::string> FormConstructFrame::ReportInstructions(const Variant& list) {
-    // The whole list is read before any of it is sent, so that an unusable list sends nothing
-    // and the accumulator never holds an instruction that was not sent.
-    try {
-        std::vector<std::string> instructions;
-        for (const Variant& v : list.toArray()->toList()) instructions.push_back(v.toString());
-        return instructions;
-    } catch (const AutomationError&) {
-        return {};  // no usable instruction list from the report: hand over what was sent
-    }
-}
-
-void FormConstructFrame::CheckHostStatus() {
-    DispatchPtr commonData = MLB();
-    // Without the host's common data there is no status to trust: stop without hand-over.
-    if (!commonData)
-        throw TransactionEnd{ResultCancel};
-    try {
-        if (commonData->get("S0").toInt32() != 0)
-            hostError_ = true;
-    } catch (const AutomationError&) {
-        // A status that cannot be read is no success: the host's error, as a non-zero one.
-        hostError_ = true;
-    }
-}
-
-void FormConstructFrame::SendFailureExit() {
-    // An agent gone means the host terminated us while the instruction was outstanding.
-    if (agent_)
-        showFrameMessage(IdSendFailed);
-    throw TransactionEnd{ResultCancel};
-}
-
-void FormConstructFrame::HandOver(const std::shared_ptr<VariantArray>& accumulator) {
-    if (hostError_ || !agent_)
-        return;
-    if (agent_->get("CADPathCommandFile").toString().empty())
-        requireObject(Variant(Context()))->put("InstructionAccumulator", Variant(accumulator));
-    else
-        agent_->call("CommandsToCADPath", Variant(accumulator));
 }
 
 }  // namespace quorbel

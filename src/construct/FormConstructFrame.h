@@ -15,8 +15,9 @@ class QPushButton;
 namespace quorbel {
 
 // The frame every construction dialog stands on: the operations the agent and the sub-dialogs
-// call by name, the common window behaviour, the feature selection step and the construction
-// transaction that sends the instructions, opens the inspection report and hands over.
+// call by name, the common window behaviour and the feature selection step. Its OK starts a
+// ConstructionTransaction, which sends the instructions, opens the inspection report and hands
+// over.
 class FormConstructFrame : public Form {
     Q_OBJECT
 
@@ -105,16 +106,9 @@ class FormConstructFrame : public Form {
     void cmdHelp_Click();
 
   private:
-    struct TransactionEnd {
-        int16_t result;
-    };
+    // The construction started by OK works on the dialog's agent, host objects and report.
+    friend class ConstructionTransaction;
 
-    int16_t RunConstructionTransaction();
-    void SendAndCheck(VariantArray& accumulator, int32_t index, const std::string& instruction);
-    void CheckHostStatus();
-    static std::vector<std::string> ReportInstructions(const Variant& list);
-    [[noreturn]] void SendFailureExit();
-    void HandOver(const std::shared_ptr<VariantArray>& accumulator);
     void ArrangeStandardButtons();
     void FitHeightAndPlace();
 
@@ -144,7 +138,6 @@ class FormConstructFrame : public Form {
     DispatchPtr colSaveRows_;
     DispatchPtr colSaveColumns_;
     bool commonDataReady_ = false;
-    bool hostError_ = false;
     bool transactionRunning_ = false;
 };
 

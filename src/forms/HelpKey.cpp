@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "help/HelpEngineChm.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 namespace quorbel {
 

@@ -14,6 +14,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
+#include "automation/HostProgIds.h"
 #include "automation/Variant.h"
 #include "forms/Twips.h"
 
@@ -38,7 +39,7 @@ void setFontSize(QWidget* control, int16_t points) {
 
 // A light-edition host answers for one of its contexts.
 bool hostHasLightEditionContext() {
-    DispatchPtr server = createObject("Brennoch.Application");
+    DispatchPtr server = createObject(progid::ContextServer);
     if (server->call("GetContext", "Lumbrel\\Online").hasObject())
         return true;
     return server->call("GetContext", "Lumbrel\\Offline").hasObject();

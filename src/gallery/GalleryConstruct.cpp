@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
+#include "automation/ClassRegistry.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
-#include "construct/ConstructionDialogs.h"
 #include "gallery/GalleryMethods.h"
 
 namespace {
@@ -16,16 +18,12 @@ void shootBestFit(gallery::Shots& shots, const QString& form, int points, const 
     // every later dialog's screen scaling asks on wide screens.
     static std::shared_ptr<HostModel> model;
     HostConfig config;
-    for (int i = points; i >= 1; --i) {
-        Feature point;
-        point.name = "PNT" + std::to_string(i);
-        config.features.push_back(point);
-    }
+    config.features = namedPoints(points);
     model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);
-    DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
+    DispatchPtr dialog = createObject(form.toStdString());
     dialog->call("Start", DispatchPtr(std::make_shared<gallery::GalleryAgent>(host.context())),
-                 "Tressik.Measure", shots.large, shots.large);
+                 progid::MeasuringAgent, shots.large, shots.large);
     if (QWidget* window = gallery::VisibleTopLevel(form))
         shots.save(window, shot);
     dialog->call("Terminate");

@@ -5,8 +5,9 @@
 #include <QToolBar>
 
 #include "ReferenceHost.h"
+#include "automation/ClassRegistry.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
-#include "construct/ConstructionDialogs.h"
 
 namespace quorbel::gallery {
 
@@ -27,9 +28,9 @@ void ShootMethods(Shots& shots, const QString& form, std::vector<Feature> featur
     config.features = std::move(features);
     model = std::make_shared<HostModel>(config);
     ReferenceHost host(model);
-    DispatchPtr dialog = CreateConstructionDialog(form.toStdString());
+    DispatchPtr dialog = createObject(form.toStdString());
     dialog->call("Start", DispatchPtr(std::make_shared<GalleryAgent>(host.context())),
-                 "Tressik.Measure", shots.large, shots.large);
+                 progid::MeasuringAgent, shots.large, shots.large);
     if (QWidget* window = VisibleTopLevel(form)) {
         QApplication::processEvents();  // the deferred toolbar resize
         auto* bar = window->findChild<QToolBar*>("tbGallery");

@@ -15,9 +15,10 @@
 #include <optional>
 
 #include "ReferenceHost.h"
+#include "SampleHosts.h"
+#include "automation/ClassRegistry.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
-#include "construct/ConstructionDialogs.h"
-#include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "forms/TypedNumber.h"
 #include "gallery/Gallery.h"
@@ -90,17 +91,8 @@ QWidget* waitForActive(const QString& name) {
 }
 
 HostConfig constructedSphere(const ReportRegistry& registry) {
-    HostConfig config;
-    for (int i = 6; i >= 1; --i) {
-        Feature point;
-        point.name = "PNT" + std::to_string(i);
-        config.features.push_back(point);
-    }
-    // The points carry no geometry: the sphere's actual values are given.
-    config.refusesImpossibleGeometry = false;
-    config.constructedActuals = {
-        {2, 10.0213}, {3, -4.9987}, {4, 25.0049}, {5, 24.9968}, {13, 0.0032}};
-    config.programInformationFile = registry.filePath("program.ini");
+    HostConfig config = sphereFromSixPoints(registry.filePath("program.ini"));
+    config.constructedActuals[13] = 0.0032;  // the actual at DA index 13 too
     return config;
 }
 
@@ -145,10 +137,9 @@ QUORBEL_GALLERY_SHOTS(FormInspectionRpt) {
     static std::shared_ptr<HostModel> model;
     model = std::make_shared<HostModel>(constructedSphere(registry));
     ReferenceHost host(model);
-    SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
-    DispatchPtr dialog = CreateConstructionDialog("FormConstructSphere");
+    DispatchPtr dialog = createObject("FormConstructSphere");
     dialog->call("Start", DispatchPtr(std::make_shared<ReportGalleryAgent>(host.context())),
-                 "Tressik.Measure", shots.large, shots.large);
+                 progid::MeasuringAgent, shots.large, shots.large);
     QPointer<QWidget> sphere = waitForActive(QStringLiteral("FormConstructSphere"));
     auto* ok = sphere ? sphere->findChild<QPushButton*>(QStringLiteral("cmdOK")) : nullptr;
     if (!ok || !ok->isEnabled()) {
@@ -170,6 +161,5 @@ QUORBEL_GALLERY_SHOTS(FormInspectionRpt) {
         if (!shown)
             shots.problem(QStringLiteral("FormInspectionRpt"), QStringLiteral("did not open"));
     }
-    SetInspectionReportFactory(nullptr);
     dialog->call("Terminate");
 }

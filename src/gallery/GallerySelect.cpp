@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
 #include "automation/VariantArray.h"
 #include "forms/FormAdaptor.h"
@@ -54,7 +55,7 @@ void openSelection(bool large, Variant multiSelect, std::shared_ptr<VariantArray
     if (whenShown)
         QTimer::singleShot(0, dialog, [d = dialog, whenShown] { whenShown(*d); });
     Variant features = table ? Variant(table) : Variant::missing();
-    dialog->Invoke(1, std::make_shared<GalleryParent>(), "Tressik.Measure", multiSelect,
+    dialog->Invoke(1, std::make_shared<GalleryParent>(), progid::MeasuringAgent, multiSelect,
                    table ? &features : nullptr);
 }
 

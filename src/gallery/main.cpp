@@ -19,7 +19,9 @@
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
+#include "automation/HostProgIds.h"
 #include "automation/MemberTable.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/OffscreenNotices.h"
 #include "forms/modMessageBox.h"
 #include "gallery/Gallery.h"
@@ -149,9 +151,11 @@ int main(int argc, char** argv) {
             options << QStringLiteral("--languages") << parser.value(languagesOption);
         return renderAtEveryWidth(folder, options);
     }
-    if (!quorbel::ClassRegistry::instance().isRegistered("Brennoch.Application"))
-        quorbel::ClassRegistry::instance().registerClass(
-            "Brennoch.Application", [] { return std::make_shared<FullEditionContextServer>(); });
+    quorbel::RegisterConstructionClasses();
+    if (!quorbel::ClassRegistry::instance().isRegistered(quorbel::progid::ContextServer))
+        quorbel::ClassRegistry::instance().registerClass(quorbel::progid::ContextServer, [] {
+            return std::make_shared<FullEditionContextServer>();
+        });
 
     int files = 0;
     int problems = 0;

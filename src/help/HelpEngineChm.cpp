@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "automation/ClassRegistry.h"
 #include "help/ChmFile.h"
 #include "help/HelpViewer.h"
 #include "services/HelpEngineDesktop.h"
@@ -87,7 +88,9 @@ int32_t HelpEngineChm::showInViewer(QWidget* owner, const QString& helpFile, con
 
 void UseChmHelpEngine() {
     static const bool installed = [] {
-        SetDefaultHelpEngineFactory([] { return std::make_shared<HelpEngineChm>(); });
+        ClassRegistry::instance().registerPart<HelpEngine>(
+            HelpEngine::PartName,
+            ClassRegistry::single<HelpEngine>([] { return std::make_shared<HelpEngineChm>(); }));
         return true;
     }();
     (void)installed;

@@ -45,7 +45,7 @@ class HelpEngineChm : public HelpEngine {
     QPointer<HelpViewer> viewer_;
 };
 
-// Makes HelpEngineChm the default help engine of the process (once; later calls do nothing).
+// Registers HelpEngineChm as the help engine of the process (once; later calls do nothing).
 void UseChmHelpEngine();
 
 }  // namespace quorbel

@@ -16,10 +16,10 @@
 #include "forms/ButtonRow.h"
 #include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
+#include "forms/FormUtilities.h"
 #include "forms/KeyFilter.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "report/HostFeatureGeometry.h"
 #include "report/ReportGraph.h"
@@ -28,10 +28,10 @@
 #include "report/modRptResults.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/HelpService.h"
 #include "services/IgnoringErrors.h"
 #include "services/Log.h"
 #include "services/RegEntry.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {

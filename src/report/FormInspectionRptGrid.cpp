@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "forms/FormUtilities.h"
 #include "forms/KeyFilter.h"
 #include "forms/TypedNumber.h"
-#include "forms/modFormUtilities.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraphArea.h"
 #include "report/TextControlObject.h"

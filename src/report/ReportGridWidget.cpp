@@ -10,9 +10,9 @@
 
 #include "forms/Controls.h"
 #include "forms/FitCaption.h"
+#include "forms/FormUtilities.h"
 #include "forms/KeyFilter.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 
 namespace quorbel {
 

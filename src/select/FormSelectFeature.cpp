@@ -21,17 +21,17 @@
 #include "forms/ButtonRow.h"
 #include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "select/FeatureListModel.h"
 #include "select/FeatureTypeCodes.h"
 #include "select/MeasureGallery.h"
 #include "select/modFeatureTypes.h"
 #include "services/CommonStringIds.h"
+#include "services/HelpService.h"
 #include "services/IgnoringErrors.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {
@@ -644,10 +644,10 @@ void FormSelectFeature::Form_QueryUnload(bool& cancel, UnloadMode mode) {
         result_ = ResultCancel;
 }
 
-void FormSelectFeature::ReturnChosenFeatures(Variant& vFeatures) const {
+void FormSelectFeature::ReturnChosenFeatures(Variant& features) const {
     // The caller's variable receives a table of exactly the chosen features.
-    vFeatures = Variant(chosenFeatures_ ? chosenFeatures_->clone()
-                                        : VariantArray::create({{0, 1}, {0, -1}}));
+    features = Variant(chosenFeatures_ ? chosenFeatures_->clone()
+                                       : VariantArray::create({{0, 1}, {0, -1}}));
 }
 
 // ---- Measuring a new feature ----------------------------------------------------------------

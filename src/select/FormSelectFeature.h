@@ -122,7 +122,7 @@ class FormSelectFeature : public Form {
     void optRefFrame_Click(int index);
     void MeasureFeature(const std::string& key);
     void AddNewFeaturesOnTop(Dispatch& parent);
-    void ReturnChosenFeatures(Variant& vFeatures) const;
+    void ReturnChosenFeatures(Variant& features) const;
 
     QTabWidget* TabStrip1_;
     QWidget* panel_[2];

@@ -11,12 +11,12 @@
 #include "forms/ButtonRow.h"
 #include "forms/FitCaption.h"
 #include "forms/FormAdaptor.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
 #include "forms/Twips.h"
-#include "forms/modFormUtilities.h"
 #include "forms/modMessageBox.h"
 #include "services/CommonStringIds.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {

@@ -6,6 +6,7 @@
 
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
+#include "automation/HostProgIds.h"
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
 #include "server/ServerLifetime.h"
@@ -35,7 +36,7 @@ int RunAgentServer(const char* program, const std::function<void(bus::BusBridge&
 
     RegisterQuorbelClasses();
     bus::BusBridge bridge(connection);
-    for (const char* progId : bus::HostProgIds)
+    for (const char* progId : progid::HostClasses)
         bridge.registerRemoteClass(progId, bus::HostBusName);
     for (const AgentClass& c : agentClasses()) bridge.publishClass(c.progId);
     if (publish)

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace quorbel {
 
 // What opens a help file at a topic. The help service picks the HTML or the classic engine
-// call by the file's kind; the default engine hands the file to the desktop's viewer, and tests
-// install one that records the calls.
+// call by the file's kind. It is a part of the class registry, named PartName: the default engine
+// hands the file to the desktop's viewer, the window layer registers one that can show a topic
+// itself, and tests put one in its place that records the calls.
 class HelpEngine {
   public:
+    static constexpr const char* PartName = "HelpEngine";
     // The HTML help command that shows the topic of a context number.
     static constexpr int32_t HtmlHelpContext = 15;
     // The classic help command that shows the topic of a context number.
@@ -26,13 +27,7 @@ class HelpEngine {
                                 const std::string& command, int32_t contextId) = 0;
 };
 
-// The engine in use; SetHelpEngine(nullptr) restores the default engine.
-HelpEngine& GetHelpEngine();
-void SetHelpEngine(std::shared_ptr<HelpEngine> engine);
-
-// What makes the default engine. Without a factory it is the desktop engine; the window layer
-// plugs in one that can show a topic itself (this layer has no windows of its own).
-using HelpEngineFactory = std::function<std::shared_ptr<HelpEngine>()>;
-void SetDefaultHelpEngineFactory(HelpEngineFactory factory);
+// The engine in use: the registry's; the desktop engine when nothing registered one.
+std::shared_ptr<HelpEngine> CreateHelpEngine();
 
 }  // namespace quorbel

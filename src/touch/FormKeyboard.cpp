@@ -7,8 +7,8 @@
 
 #include "automation/Variant.h"
 #include "forms/FitCaption.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
-#include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {

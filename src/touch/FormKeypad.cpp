@@ -10,9 +10,9 @@
 #include "automation/AutomationError.h"
 #include "forms/Beep.h"
 #include "forms/FitCaption.h"
+#include "forms/FormUtilities.h"
 #include "forms/ResText.h"
 #include "forms/TypedNumber.h"
-#include "forms/modFormUtilities.h"
 #include "services/modStringRes.h"
 #include "services/modUtilities.h"
 

@@ -63,28 +63,27 @@ class TextControl : public Dispatch {
 
 constexpr const char* TestProgId = "Test.Agent";
 
+class AgentTest;
+
+// Stands in for the agent's keyboard and messages: records what the agent asks of them.
+class RecordingWindows : public AgentWindows {
+  public:
+    explicit RecordingWindows(AgentTest& test) : test_(test) {}
+    std::string inputString(const std::string& prompt, const std::string& text,
+                            const std::function<void(std::function<void()>)>&) override;
+    void showMessage(const std::string& text, const std::string& title) override;
+    void enableLargeMessages() override;
+
+  private:
+    AgentTest& test_;
+};
+
 class AgentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        AgentWindows windows;
-        windows.createDialog = [this](const std::string&) -> DispatchPtr {
-            dialog = std::make_shared<RecordingDialog>();
-            return dialog;
-        };
-        windows.inputString = [this](const std::string& prompt, const std::string& text,
-                                     const std::function<void(std::function<void()>)>&) {
-            keyboardPrompts.push_back(prompt + "|" + text);
-            return std::string("typed");
-        };
-        windows.showMessage = [this](const std::string& text, const std::string& title) {
-            messages.push_back(title + "|" + text);
-            if (onMessage)
-                onMessage();
-        };
-        windows.enableLargeMessages = [this] { largeMessages = true; };
-        ClassRegistry::instance().registerClass(TestProgId, [windows] {
-            return std::make_shared<ConstructionAgent>("Quorbel.SphereAgent", "FormConstructSphere",
-                                                       windows);
+        ClassRegistry::instance().registerClass(TestProgId, [] {
+            return std::make_shared<ConstructionAgent>("Quorbel.SphereAgent",
+                                                       "FormConstructSphere");
         });
     }
     void TearDown() override { ClassRegistry::instance().unregisterClass(TestProgId); }
@@ -101,7 +100,32 @@ class AgentTest : public ::testing::Test {
     std::vector<std::string> messages;
     std::function<void()> onMessage;  // runs while a message is open
     bool largeMessages = false;
+
+  private:
+    friend class RecordingWindows;
+    ClassRegistry::Replacement dialogStandIn_ =
+        ClassRegistry::instance().replaceClass("FormConstructSphere", [this]() -> DispatchPtr {
+            dialog = std::make_shared<RecordingDialog>();
+            return dialog;
+        });
+    ClassRegistry::Replacement windowsStandIn_ =
+        ClassRegistry::instance().replacePart<AgentWindows>(
+            AgentWindows::PartName, std::make_shared<RecordingWindows>(*this));
 };
+
+std::string RecordingWindows::inputString(const std::string& prompt, const std::string& text,
+                                          const std::function<void(std::function<void()>)>&) {
+    test_.keyboardPrompts.push_back(prompt + "|" + text);
+    return "typed";
+}
+void RecordingWindows::showMessage(const std::string& text, const std::string& title) {
+    test_.messages.push_back(title + "|" + text);
+    if (test_.onMessage)
+        test_.onMessage();
+}
+void RecordingWindows::enableLargeMessages() {
+    test_.largeMessages = true;
+}
 
 bool sendFromDialog(ReferenceHost& host, const char* instruction) {
     return host.agent()->call("InternalSendCommand", instruction).toBool();
@@ -110,7 +134,7 @@ bool sendFromDialog(ReferenceHost& host, const char* instruction) {
 }  // namespace
 
 TEST_F(AgentTest, nameOfEveryClassIsItsProgId) {
-    registerAgentClasses(AgentWindows{});
+    registerAgentClasses();
     for (const AgentClass& c : agentClasses()) {
         DispatchPtr agent = createObject(c.progId);
         EXPECT_EQ(agent->get("Name").toString(), c.progId);

@@ -9,70 +9,23 @@
 #include <cmath>
 #include <functional>
 
-#include "AgentTestEnvironment.h"
+#include "ConstructionHarness.h"
 #include "HandOverCheck.h"
 #include "HostFeatures.h"
 #include "OperatorScript.h"
 #include "QuotedPath.h"
-#include "ReferenceHost.h"
-#include "ScriptedReport.h"
-#include "TestWindows.h"
-#include "agent/QuorbelClasses.h"
 #include "construct/FormConstructFrame.h"
 #include "construct/FormConstructSphere.h"
-#include "construct/SubDialogs.h"
 #include "services/modStringRes.h"
 
 using namespace quorbel;
 
 namespace {
 
-class BestFitTest : public ::testing::Test {
+// A sphere's report names it SPH1 and adds a dimension and a report instruction.
+class BestFitTest : public test::ConstructionHarness {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            report = std::make_shared<ScriptedReport>(outcome);
-            return report;
-        });
-    }
-    void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        SetInspectionReportFactory(nullptr);
-        QTest::qWait(1);  // let deleteLater run
-    }
-
-    // Starts the agent and returns its visible construction dialog, watched: the dialog is
-    // deleted once the host has terminated the agent.
-    QPointer<QWidget> start(const char* progId, HostConfig config,
-                            const std::string& cmdLine = "") {
-        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
-        EXPECT_TRUE(host->startAgent(progId, cmdLine));
-        QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        QWidget* dialog = test::VisibleTopLevel(form);
-        EXPECT_NE(dialog, nullptr) << form.toStdString();
-        return dialog;
-    }
-
-    static void clickOk(QWidget* dialog) {
-        auto* ok = dialog->findChild<QPushButton*>("cmdOK");
-        ASSERT_TRUE(ok->isEnabled());
-        QTest::mouseClick(ok, Qt::LeftButton);
-    }
-
-    std::vector<std::string> posted() const { return host->model()->postedTexts(); }
-
-    test::AgentTestEnvironment environment;
-    ReportOutcome outcome = [] {
-        ReportOutcome o;
-        o.name = "SPH1";
-        o.instructions = {"DV 0,1,10.5", "RP 0,1"};
-        return o;
-    }();
-    std::shared_ptr<ScriptedReport> report;
-    std::unique_ptr<ReferenceHost> host;
+    BestFitTest() : ConstructionHarness(test::reportNaming("SPH1", {"DV 0,1,10.5", "RP 0,1"})) {}
 };
 
 }  // namespace

@@ -8,12 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "AgentTestEnvironment.h"
-#include "ReferenceHost.h"
-#include "ScriptedReport.h"
-#include "TestWindows.h"
-#include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "ConstructionHarness.h"
 
 namespace quorbel::test {
 
@@ -33,22 +28,9 @@ inline std::vector<Feature> richHost() {
 
 // Starts a gallery dialog's agent on the reference host, with a scripted report that names
 // the new feature NEW1 and returns one report instruction.
-class GalleryHarness : public ::testing::Test {
+class GalleryHarness : public ConstructionHarness {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            report = std::make_shared<ScriptedReport>(outcome);
-            return report;
-        });
-    }
-    void TearDown() override {
-        if (host && host->agent())
-            host->callAgent("Terminate");
-        host.reset();
-        SetInspectionReportFactory(nullptr);
-        QTest::qWait(1);
-    }
+    GalleryHarness() : ConstructionHarness(reportNaming("NEW1", {"RP 0,1"})) {}
 
     QWidget* start(const char* progId, std::vector<Feature> features) {
         HostConfig config;
@@ -58,12 +40,7 @@ class GalleryHarness : public ::testing::Test {
     QWidget* start(const char* progId, HostConfig config) {
         // The features here carry no geometry: what counts is the instructions the dialogs send.
         config.refusesImpossibleGeometry = false;
-        host = std::make_unique<ReferenceHost>(std::make_shared<HostModel>(std::move(config)));
-        EXPECT_TRUE(host->startAgent(progId, ""));
-        QString form = QString(progId).replace("Quorbel.", "FormConstruct").replace("Agent", "");
-        QWidget* dialog = VisibleTopLevel(form);
-        EXPECT_NE(dialog, nullptr) << form.toStdString();
-        return dialog;
+        return ConstructionHarness::start(progId, std::move(config));
     }
 
     static void chooseMethod(QWidget* dialog, const QString& key) {
@@ -76,30 +53,12 @@ class GalleryHarness : public ::testing::Test {
     static QString text(QWidget* dialog, const char* label) {
         return dialog->findChild<QLabel*>(label)->text();
     }
-    static QPushButton* button(QWidget* dialog, const char* name) {
-        return dialog->findChild<QPushButton*>(name);
-    }
-    static void clickOk(QWidget* dialog) {
-        ASSERT_TRUE(button(dialog, "cmdOK")->isEnabled());
-        QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
-    }
-    std::vector<std::string> posted() const { return host->model()->postedTexts(); }
     std::vector<std::string> queries() const {
         std::vector<std::string> lists;
         for (const HostCall* c : host->model()->callsTo("HostContext", "FeatureQuery"))
             lists.push_back(c->args.at(0));
         return lists;
     }
-
-    test::AgentTestEnvironment environment;
-    ReportOutcome outcome = [] {
-        ReportOutcome o;
-        o.name = "NEW1";
-        o.instructions = {"RP 0,1"};
-        return o;
-    }();
-    std::shared_ptr<ScriptedReport> report;
-    std::unique_ptr<ReferenceHost> host;
 };
 
 }  // namespace quorbel::test

@@ -7,10 +7,13 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "GalleryHarness.h"
 #include "OperatorScript.h"
 #include "ReportDefaults.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "construct/ControlObject.h"
 #include "forms/Form.h"
 #include "forms/FormAdaptor.h"
@@ -137,10 +140,13 @@ TEST_F(SubDialogHostCallsTest, hostCallsReachEveryModalDialogOverTheConstruction
         config.features = richHost();
         config.sessionProperties["TOUCHSCREEN"] = c.touch;
         config.features.insert(config.features.begin() + 2, feature("CON1", 13));
+        // The real report in place of the harness's scripted one, for this row only.
+        std::optional<ClassRegistry::Replacement> realReport;
         if (c.report) {
             ImportShippedReportDefaults();
             config.programInformationFile = environment.filePath("program.ini");
-            SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
+            realReport.emplace(ClassRegistry::instance().replaceClass(
+                InspectionReportClass, [] { return MakeAutomatedForm<FormInspectionRpt>(); }));
         }
         QWidget* construction = start(c.progId, config);
         ASSERT_NE(construction, nullptr);

@@ -8,7 +8,7 @@
 #include "OperatorScript.h"
 #include "forms/Beep.h"
 #include "forms/Form.h"
-#include "forms/modFormUtilities.h"
+#include "forms/FormUtilities.h"
 
 namespace quorbel {
 namespace {

@@ -11,7 +11,7 @@
 #include "TestGuards.h"
 #include "forms/Beep.h"
 #include "forms/Form.h"
-#include "forms/modFormUtilities.h"
+#include "forms/FormUtilities.h"
 
 namespace quorbel {
 namespace {

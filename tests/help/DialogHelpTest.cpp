@@ -17,7 +17,7 @@
 #include "forms/Form.h"
 #include "help/ChmFile.h"
 #include "select/FormSelectSWP.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 #include "services/modStringRes.h"
 
 namespace quorbel::test {
@@ -27,13 +27,9 @@ namespace {
 // beside the programs, and the dialogs ask the recording engine for their topics.
 class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
   protected:
-    void SetUp() override {
-        RegisterQuorbelClasses();
-        SetHelpEngine(help);
-    }
+    void SetUp() override { RegisterQuorbelClasses(); }
     void TearDown() override {
         test::EndHost(host);
-        SetHelpEngine(nullptr);
         SetAppHelpFile("");
     }
 
@@ -80,6 +76,7 @@ class DialogHelpTest : public ::testing::TestWithParam<int32_t> {
 
     AgentTestEnvironment environment;
     std::shared_ptr<RecordingHelpEngine> help = std::make_shared<RecordingHelpEngine>();
+    ClassRegistry::Replacement helpStandIn_ = standInHelp(help);
     std::unique_ptr<ReferenceHost> host;
 };
 

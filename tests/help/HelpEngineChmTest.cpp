@@ -10,7 +10,7 @@
 #include "help/DesktopChmViewer.h"
 #include "help/HelpEngineChm.h"
 #include "help/HelpViewer.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 namespace quorbel::test {
 namespace {

@@ -10,11 +10,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <optional>
 
 #include "HelpTestSupport.h"
 #include "help/HelpEngineChm.h"
 #include "help/HelpViewer.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 namespace quorbel::test {
 namespace {
@@ -41,16 +42,17 @@ class HelpViewerTest : public ::testing::Test {
         HelpEngineChm::Desktop noDesktopViewer;
         noDesktopViewer.viewerEntry = [] { return QString(); };
         engine = std::make_shared<HelpEngineChm>(noDesktopViewer);
-        SetHelpEngine(engine);
+        standIn_.emplace(standInHelp(engine));
         SetAppHelpFile(builtHelpFile("ENU").toStdString());
     }
     ~HelpViewerTest() override {
         delete engine->viewer();
-        SetHelpEngine(nullptr);
+        standIn_.reset();
         SetAppHelpFile("");
     }
 
     std::shared_ptr<HelpEngineChm> engine;
+    std::optional<ClassRegistry::Replacement> standIn_;
 };
 
 TEST_F(HelpViewerTest, showsTheTopicWithItsPicturesContentsAndWorkingLinks) {

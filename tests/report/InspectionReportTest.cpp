@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 #include "AgentTestEnvironment.h"
 #include "OperatorScript.h"
@@ -24,7 +25,8 @@
 #include "ReferenceHost.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/ReportGraph.h"
@@ -109,10 +111,11 @@ TEST_F(InspectionReportTest, shouldSendTheEditedNominalAndItsDeviationInstructio
 TEST_F(InspectionReportTest, shouldRestoreTheHostTableOnCancel) {
     ReportTable before;
     // The host's table as the report finds it, before its deviation instructions.
-    SetInspectionReportFactory([&]() -> DispatchPtr {
-        before = host->model()->report;
-        return openReport();
-    });
+    auto watchTable =
+        ClassRegistry::instance().replaceClass(InspectionReportClass, [&]() -> DispatchPtr {
+            before = host->model()->report;
+            return openReport();
+        });
     script->expect("FormInspectionRpt")
         .typeKeys("txtData(1)", "12")
         .click("txtData(2)")

@@ -18,7 +18,6 @@
 #include "ReportDefaults.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/modRptResults.h"
@@ -43,13 +42,9 @@ class ReportHandOverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterQuorbelClasses();
-        SetInspectionReportFactory([] { return MakeAutomatedForm<FormInspectionRpt>(); });
         test::ImportShippedReportDefaults();
     }
-    void TearDown() override {
-        test::EndHost(host);
-        SetInspectionReportFactory(nullptr);
-    }
+    void TearDown() override { test::EndHost(host); }
 
     test::AgentTestEnvironment environment;
     std::unique_ptr<ReferenceHost> host;

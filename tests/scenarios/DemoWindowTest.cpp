@@ -28,6 +28,7 @@
 #include "DemoWindow.h"
 #include "InstructionExecutor.h"
 #include "OperatorScript.h"
+#include "RecordingHelpEngine.h"
 #include "ReferenceHost.h"
 #include "RegistrySnapshot.h"
 #include "SamplePart.h"
@@ -37,7 +38,7 @@
 #include "agent/QuorbelClasses.h"
 #include "forms/modMessageBox.h"
 #include "services/HelpEngine.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 using namespace quorbel;
 
@@ -264,21 +265,9 @@ TEST_F(DemoTest, findsTheHelpFilesTheBuildPlacesBesideTheProgram) {
 // The demo's installation has its help like any other: a construction starts without the
 // message about a missing help file (the script fails on any dialog), and F1 opens the topic.
 TEST(DemoWindow, constructionsHaveTheirHelpAndF1OpensIt) {
-    struct RecordingHelp : HelpEngine {
-        int32_t htmlHelp(void*, const std::string& file, int32_t, int32_t id) override {
-            opened.push_back({file, id});
-            return 1;
-        }
-        int32_t classicHelp(void*, const std::string& file, const std::string&,
-                            int32_t id) override {
-            opened.push_back({file, id});
-            return 1;
-        }
-        std::vector<std::pair<std::string, int32_t>> opened;
-    };
     ScenarioEnvironment environment(DemoSettings());
-    auto help = std::make_shared<RecordingHelp>();
-    SetHelpEngine(help);
+    auto help = std::make_shared<test::RecordingHelpEngine>();
+    auto helpStandIn = test::standInHelp(help);
     RegisterQuorbelClasses();
     QTemporaryDir settings;
     DemoWindow window(settings.filePath("demo.ini"), environment.programInformationFile());
@@ -290,10 +279,10 @@ TEST(DemoWindow, constructionsHaveTheirHelpAndF1OpensIt) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (dialog = test::VisibleTopLevel("FormConstructCylinder")); }));
         QTest::keyClick(dialog, Qt::Key_F1);
-        ASSERT_EQ(help->opened.size(), 1u);
-        EXPECT_TRUE(QString::fromStdString(help->opened[0].first).endsWith("ENUHV.chm"))
-            << help->opened[0].first;
-        EXPECT_NE(help->opened[0].second, 0);
+        ASSERT_EQ(help->calls.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(help->calls[0].file).endsWith("ENUHV.chm"))
+            << help->calls[0].file;
+        EXPECT_NE(help->calls[0].contextId, 0);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return window.findChild<QPlainTextEdit*>("txtInstructions")
@@ -302,7 +291,6 @@ TEST(DemoWindow, constructionsHaveTheirHelpAndF1OpensIt) {
         }));
         script.finish();
     }
-    SetHelpEngine(nullptr);
 }
 
 // The window stays within the screen's free area, whatever size it had; in touch-screen mode

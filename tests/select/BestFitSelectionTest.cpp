@@ -9,7 +9,7 @@
 #include "ScriptedReport.h"
 #include "SelectionTestSupport.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "construct/ConstructionDialogs.h"
 #include "services/modStringRes.h"
 
 namespace quorbel::test {
@@ -28,15 +28,7 @@ std::string chosenText(int count) {
 
 class BestFitSelectionTest : public SelectionTest {
   protected:
-    BestFitSelectionTest() {
-        RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr {
-            ReportOutcome outcome;
-            outcome.name = "SPH1";
-            return std::make_shared<ScriptedReport>(outcome);
-        });
-    }
-    ~BestFitSelectionTest() override { SetInspectionReportFactory(nullptr); }
+    BestFitSelectionTest() { RegisterQuorbelClasses(); }
 
     QWidget* startSphere() {
         startHost(tenPoints(), "Quorbel.SphereAgent");
@@ -50,6 +42,14 @@ class BestFitSelectionTest : public SelectionTest {
     static QString featureButtonText(QWidget* sphere) {
         return sphere->findChild<QPushButton*>(QStringLiteral("cmdFeature(0)"))->text();
     }
+
+  private:
+    ClassRegistry::Replacement scriptedReport_ =
+        ClassRegistry::instance().replaceClass(InspectionReportClass, []() -> DispatchPtr {
+            ReportOutcome outcome;
+            outcome.name = "SPH1";
+            return std::make_shared<ScriptedReport>(outcome);
+        });
 };
 
 TEST_F(BestFitSelectionTest, choosingSevenFeaturesBuildsTheSphereFromThem) {

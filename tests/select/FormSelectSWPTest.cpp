@@ -21,14 +21,10 @@ namespace {
 class SelectSWPTest : public ::testing::Test {
   protected:
     SelectSWPTest() {
-        SetHelpEngine(help);
         SetAppHelpFile("help.chm");
         registerReferenceHost(model);
     }
-    ~SelectSWPTest() override {
-        unregisterReferenceHost(model->config);
-        SetHelpEngine(nullptr);
-    }
+    ~SelectSWPTest() override { unregisterReferenceHost(model->config); }
 
     StringLanguage english_;
 
@@ -51,6 +47,7 @@ class SelectSWPTest : public ::testing::Test {
 
     std::shared_ptr<HostModel> model = std::make_shared<HostModel>();
     std::shared_ptr<RecordingHelpEngine> help = std::make_shared<RecordingHelpEngine>();
+    ClassRegistry::Replacement helpStandIn_ = standInHelp(help);
 };
 
 TEST_F(SelectSWPTest, returnsTheChosenAxisOnlyAfterOk) {

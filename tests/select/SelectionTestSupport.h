@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@
 #include "forms/FormAdaptor.h"
 #include "forms/Twips.h"
 #include "services/HelpEngine.h"
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 namespace quorbel::test {
 
@@ -170,35 +171,48 @@ inline std::vector<std::string> listEntries(QWidget* dialog) {
     return out;
 }
 
+// The probe agent's keyboard and messages: none (it types nothing and shows nothing).
+class NoAgentWindows : public AgentWindows {
+  public:
+    std::string inputString(const std::string&, const std::string& text,
+                            const std::function<void(std::function<void()>)>&) override {
+        return text;
+    }
+    void showMessage(const std::string&, const std::string&) override {}
+    void enableLargeMessages() override {}
+};
+
 // Starts agents on the reference host: the probe dialog under "Test.ProbeAgent", the
 // system's own classes under their ProgIDs. Every agent is terminated at the end.
 class SelectionTest : public ::testing::Test {
   protected:
     static constexpr const char* ProbeProgId = "Test.ProbeAgent";
 
-    SelectionTest() {
-        SetHelpEngine(help);
-        SetAppHelpFile("help.chm");
-    }
+    SelectionTest() { SetAppHelpFile("help.chm"); }
     ~SelectionTest() override {
         for (auto& host : hosts_)
             if (host->agent())
                 host->callAgent("Terminate");
         hosts_.clear();
+        probeDialog_.reset();
+        probeWindows_.reset();
         ClassRegistry::instance().unregisterClass(ProbeProgId);
-        SetHelpEngine(nullptr);
     }
 
     // Starts a probe agent on a host with that configuration; returns its dialog.
     ProbeDialog* startProbe(HostConfig config, ProbeSetup setup, const std::string& cmdLine = "") {
-        AgentWindows windows;
-        windows.createDialog = [this, setup](const std::string&) -> DispatchPtr {
+        ClassRegistry& registry = ClassRegistry::instance();
+        probeDialog_.reset();
+        probeDialog_.emplace(registry.replaceClass("ProbeDialog", [this, setup]() -> DispatchPtr {
             auto dialog = MakeAutomatedForm<ProbeDialog>(setup);
             probe_ = dialog->form();
             return dialog;
-        };
-        ClassRegistry::instance().registerClass(ProbeProgId, [windows] {
-            return std::make_shared<ConstructionAgent>(ProbeProgId, "ProbeDialog", windows);
+        }));
+        if (!probeWindows_)
+            probeWindows_.emplace(registry.replacePart<AgentWindows>(
+                AgentWindows::PartName, std::make_shared<NoAgentWindows>()));
+        registry.registerClass(ProbeProgId, [] {
+            return std::make_shared<ConstructionAgent>(ProbeProgId, "ProbeDialog");
         });
         startHost(std::move(config), ProbeProgId, cmdLine);
         return probe_;
@@ -225,6 +239,9 @@ class SelectionTest : public ::testing::Test {
     std::shared_ptr<RecordingHelpEngine> help = std::make_shared<RecordingHelpEngine>();
 
   private:
+    ClassRegistry::Replacement helpStandIn_ = standInHelp(help);
+    std::optional<ClassRegistry::Replacement> probeDialog_;
+    std::optional<ClassRegistry::Replacement> probeWindows_;
     std::vector<std::unique_ptr<ReferenceHost>> hosts_;
     ProbeDialog* probe_ = nullptr;
 };

@@ -4,14 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "RecordingHelpEngine.h"
 #include "TestGuards.h"
 #include "services/HelpEngine.h"
+#include "services/HelpService.h"
 #include "services/RegEntry.h"
-#include "services/modHelp.h"
 #include "services/modStringRes.h"
 
 namespace quorbel {
@@ -29,10 +30,10 @@ class HelpServiceTest : public ::testing::Test {
         QDir().mkpath(QString::fromStdString(binDir_));
         SetProgramDirectory(programDir_);
         SetAppHelpFile("");
-        SetHelpEngine(engine_);
+        standIn_.emplace(test::standInHelp(engine_));
     }
     ~HelpServiceTest() override {
-        SetHelpEngine(nullptr);
+        standIn_.reset();
         SetAppHelpFile("");
         SetProgramDirectory("");
     }
@@ -51,6 +52,7 @@ class HelpServiceTest : public ::testing::Test {
     QTemporaryDir dir_;
     std::string programDir_, installDir_, binDir_;
     std::shared_ptr<RecordingHelpEngine> engine_ = std::make_shared<RecordingHelpEngine>();
+    std::optional<ClassRegistry::Replacement> standIn_;
 };
 
 TEST_F(HelpServiceTest, shouldTakeTheFirstExistingCandidateInItsOrder) {
@@ -126,22 +128,23 @@ TEST_F(HelpServiceTest, shouldOpenTopicsWithTheEngineOfTheFileKind) {
     EXPECT_EQ(engine_->calls[1].contextId, 12000);
 }
 
-TEST_F(HelpServiceTest, shouldUseTheInstalledEngineOverTheDefaultOneTheFactoryMakes) {
+TEST_F(HelpServiceTest, shouldUseTheStandInOverTheRegisteredEngineMadeOnce) {
     auto standard = std::make_shared<RecordingHelpEngine>();
     int made = 0;
-    SetDefaultHelpEngineFactory([&] {
-        ++made;
-        return standard;
-    });
+    ClassRegistry::instance().registerPart<HelpEngine>(HelpEngine::PartName,
+                                                       ClassRegistry::single<HelpEngine>([&] {
+                                                           ++made;
+                                                           return standard;
+                                                       }));
     SetAppHelpFile("/opt/help/ENUHV.chm");
 
-    ShowHelpContext(nullptr, 7001);  // the test's engine is installed
-    SetHelpEngine(nullptr);
+    ShowHelpContext(nullptr, 7001);  // the test's stand-in is in place
+    standIn_.reset();
     ShowHelpContext(nullptr, 7002);
     ShowHelpContext(nullptr, 7003);
-    SetHelpEngine(engine_);
+    standIn_.emplace(test::standInHelp(engine_));
     ShowHelpContext(nullptr, 7004);
-    SetDefaultHelpEngineFactory(nullptr);
+    ClassRegistry::instance().unregisterClass(HelpEngine::PartName);
 
     ASSERT_EQ(engine_->calls.size(), 2u);
     EXPECT_EQ(engine_->calls[0].contextId, 7001);

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
 #include "forms/modMessageBox.h"
 #include "services/modStringRes.h"
 
@@ -39,10 +39,11 @@ void LeftBehindCheck::OnTestEnd(const ::testing::TestInfo& test) {
         ADD_FAILURE() << test.name() << " left the large message layout on";
         SetMessageTouchMode(false);
     }
-    if (SubDialogFactoriesInstalled()) {
-        ADD_FAILURE() << test.name() << " left a sub-dialog factory installed";
-        SetSelectFeatureFactory(nullptr);
-        SetInspectionReportFactory(nullptr);
+    const std::vector<std::string> replaced = ClassRegistry::instance().replacedNames();
+    if (!replaced.empty()) {
+        ADD_FAILURE() << test.name() << " left a stand-in in the class registry, for "
+                      << replaced.front();
+        ClassRegistry::instance().dropReplacements();
     }
 }
 

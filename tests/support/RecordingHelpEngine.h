@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/ClassRegistry.h"
 #include "services/HelpEngine.h"
 
 namespace quorbel::test {
@@ -34,5 +35,11 @@ class RecordingHelpEngine : public HelpEngine {
     std::vector<Call> calls;
     int32_t htmlResult = 1;  // what the HTML engine answers (a window handle)
 };
+
+// Puts the engine in the place of the process's help engine while the result lives.
+inline ClassRegistry::Replacement standInHelp(std::shared_ptr<HelpEngine> engine) {
+    return ClassRegistry::instance().replacePart<HelpEngine>(HelpEngine::PartName,
+                                                             std::move(engine));
+}
 
 }  // namespace quorbel::test

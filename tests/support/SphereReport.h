@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@
 #include "ReportDefaults.h"
 #include "TestWindows.h"
 #include "agent/QuorbelClasses.h"
-#include "construct/SubDialogs.h"
+#include "automation/ClassRegistry.h"
+#include "construct/ConstructionDialogs.h"
 #include "forms/FormAdaptor.h"
 #include "report/FormInspectionRpt.h"
 #include "report/modRptResults.h"
@@ -35,13 +37,14 @@ class SphereReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterQuorbelClasses();
-        SetInspectionReportFactory([this]() -> DispatchPtr { return openReport(); });
+        reportStandIn.emplace(ClassRegistry::instance().replaceClass(
+            InspectionReportClass, [this]() -> DispatchPtr { return openReport(); }));
         shipped = ShippedReportDefaults();
         nextCase();
     }
     void TearDown() override {
         EndHost(host);
-        SetInspectionReportFactory(nullptr);
+        reportStandIn.reset();
     }
 
     // What the suite's host holds besides the points.
@@ -99,6 +102,7 @@ class SphereReportTest : public ::testing::Test {
     std::unique_ptr<OperatorScript> script;
     QPointer<FormInspectionRpt> report;
     std::unique_ptr<ReferenceHost> host;
+    std::optional<ClassRegistry::Replacement> reportStandIn;
 };
 
 }  // namespace quorbel::test

@@ -53,7 +53,7 @@ void expectNear(const Vector3& actual, const Vector3& expected, const char* what
 
 }  // namespace
 
-TEST(GalleryConstruction, buildsEachConstructionWithItsGeometry) {
+TEST(PairConstruction, buildsEachConstructionWithItsGeometry) {
     const double chord = 2 * std::sqrt(96.0);  // the section of S1 at 2 from its centre
     const Expected cases[] = {
         {"PT P1,P2", 1, {5, 0, 0}, {0, 0, 0}},
@@ -119,7 +119,7 @@ TEST(GalleryConstruction, buildsEachConstructionWithItsGeometry) {
 
 // A fitted sphere's direction is an accident of the fit; its circles at a radius or a distance
 // lie about the working plane's normal, on the side that normal points to.
-TEST(GalleryConstruction, sphereCirclesLieAboutTheWorkingPlaneNormalWhateverTheSpheresDirection) {
+TEST(PairConstruction, sphereCirclesLieAboutTheWorkingPlaneNormalWhateverTheSpheresDirection) {
     const struct {
         int16_t workingPlane;
         const char* instruction;
@@ -148,7 +148,7 @@ TEST(GalleryConstruction, sphereCirclesLieAboutTheWorkingPlaneNormalWhateverTheS
     }
 }
 
-TEST(GalleryConstruction, refusesImpossibleConstructionsWithTheirReasonAndKeepsTheReport) {
+TEST(PairConstruction, refusesImpossibleConstructionsWithTheirReasonAndKeepsTheReport) {
     const struct {
         const char* instruction;
         const char* reason;
@@ -195,7 +195,7 @@ TEST(GalleryConstruction, refusesImpossibleConstructionsWithTheirReasonAndKeepsT
     }
 }
 
-TEST(GalleryConstruction, bufferedFitsRefuseDegenerateInputsWithTheReason) {
+TEST(PairConstruction, bufferedFitsRefuseDegenerateInputsWithTheReason) {
     const struct {
         std::vector<const char*> buffer;
         const char* fit;
@@ -221,7 +221,7 @@ TEST(GalleryConstruction, bufferedFitsRefuseDegenerateInputsWithTheReason) {
     }
 }
 
-TEST(GalleryConstruction, reportsTheConeAngleAndTheDeviationAgainstANominal) {
+TEST(PairConstruction, reportsTheConeAngleAndTheDeviationAgainstANominal) {
     HostModel model(knownPart());
     InstructionExecutor executor(model);
     ASSERT_EQ(executor.run("KK I,PL1,K1", 0), hoststatus::Ok);
@@ -242,7 +242,7 @@ TEST(GalleryConstruction, reportsTheConeAngleAndTheDeviationAgainstANominal) {
 }
 
 // The host's reasons name numbers as its instructions write them, whatever the process locale.
-TEST(GalleryConstruction, namesNumbersInItsReasonsWithADecimalPoint) {
+TEST(PairConstruction, namesNumbersInItsReasonsWithADecimalPoint) {
     test::ProcessLocale german("de_DE");
     HostModel model(knownPart());
     InstructionExecutor executor(model);

@@ -1,4 +1,4 @@
-#include "services/modHelp.h"
+#include "services/HelpService.h"
 
 #include <cctype>
 
@@ -61,10 +61,10 @@ int32_t ShowHelpContext(void* windowHandle, int32_t contextId) {
     const std::string& path = appHelpFile();
     if (path.empty())
         return 0;
-    HelpEngine& engine = GetHelpEngine();
+    std::shared_ptr<HelpEngine> engine = CreateHelpEngine();
     if (IsHtmlHelpFile())
-        return engine.htmlHelp(windowHandle, path, HelpEngine::HtmlHelpContext, contextId);
-    return engine.classicHelp(windowHandle, path, HelpEngine::ClassicHelpContext, contextId);
+        return engine->htmlHelp(windowHandle, path, HelpEngine::HtmlHelpContext, contextId);
+    return engine->classicHelp(windowHandle, path, HelpEngine::ClassicHelpContext, contextId);
 }
 
 std::string GetAppHelpFile() {

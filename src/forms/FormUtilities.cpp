@@ -1,4 +1,4 @@
-#include "forms/modFormUtilities.h"
+#include "forms/FormUtilities.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "GalleryConstruction.h"
+#include "PairConstruction.h"
 
 #include <cmath>
 #include <numbers>
