@@ -78,7 +78,8 @@ TEST(ReportPdf, printsAPagePerFeatureWithItsNamesAndValuesInTheUsersLocale) {
           "Actual\\s+Nominal\\s+Plus Tol\\s+Minus Tol\\s+Deviation\\s+Out Tol",
           // X exactly on its nominal; the diameter 0.02 under its nominal, 0.01 out.
           "X\\s+10,0000\\s+10,0000\\s+0,0000\\s+0,0000\\s+0,0000\\s+0,0000",
-          "DI\\s+10,0000\\s+10,0200\\s+0,0100\\s+0,0100\\s+-0,0200\\s+-0,0100", "Graph", "1\\s*/\\s*2"})
+          "DI\\s+10,0000\\s+10,0200\\s+0,0100\\s+0,0100\\s+-0,0200\\s+-0,0100", "Graph",
+          "1\\s*/\\s*2"})
         EXPECT_TRUE(has(sphere, pattern)) << pattern;
     EXPECT_FALSE(sphere.contains("MID1"));
 
