@@ -29,6 +29,7 @@ struct Feature {
     std::string name;
     int16_t type = 1;  // feature type code
     Geometry geometry;
+    int sequenceNumber = 0;      // given by "SF "; 0 for a feature measured or configured
     std::string identification;  // from "ID " after the feature was stored
     std::string reportFormat;    // from "RP " after the feature was stored
     ReportTable report;          // its report data table, as the host last showed it

@@ -235,10 +235,10 @@ int16_t InstructionExecutor::storeFeature(std::string_view args) {
     Feature f = *model_.pending;
     f.name = name;
     f.report = model_.report;
+    f.sequenceNumber = ++model_.lastSequenceNumber;
     model_.pending.reset();
     model_.addFeature(std::move(f));
     model_.reportFeature = name;
-    ++model_.lastSequenceNumber;
     return hoststatus::Ok;
 }
 
@@ -264,7 +264,8 @@ int16_t InstructionExecutor::setReportValue(std::string_view args) {
     int row = 0, column = 0;
     double value = 0;
     if (parts.size() != 3 || !parseIndex(parts[0], 0, ReportTable::Rows - 1, row) ||
-        !parseIndex(parts[1], 0, ReportTable::Columns - 1, column) || !parseNumber(parts[2], value))
+        !parseIndex(parts[1], 0, ReportTable::Columns - 1, column) ||
+        !parseNumber(parts[2], value) || !std::isfinite(value))
         return hoststatus::BadArgument;
     model_.report.at(row, column) = value;
     model_.reportChanged();

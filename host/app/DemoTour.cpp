@@ -22,10 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "DemoWindow.h"
 #include "PartView.h"
+#include "ReportExport.h"
 #include "SamplePart.h"
 #include "forms/Controls.h"
 #include "forms/OperatorInput.h"
@@ -59,6 +62,13 @@ constexpr double CircleNoiseGain = 8;
 
 // The circle taken on the cone just fitted, at a basic radius inside the probed band.
 constexpr double CircleRadius = 6;
+
+// The report grid: its rows shown, its six columns, and where nominal and plus tolerance are
+// in the column layout of the report defaults (actual, nominal, plus, minus ...).
+constexpr int VisibleReportRows = 4;
+constexpr int ReportColumns = 6;
+constexpr int NominalColumn = 1;
+constexpr int PlusColumn = 2;
 
 QWidget* visible(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -171,10 +181,43 @@ class Tour {
         steps_.push_back({[] { return visible("FormInspectionRpt") != nullptr; },
                           [this, fit] {
                               QWidget* report = visible("FormInspectionRpt");
+                              const PartElement& e = *SamplePart::element(fit.element);
+                              // A cylinder's position is any point of its axis.
+                              enterNominals(report, e.truth, fit.noiseGain, e.fitType == 10);
                               picture(report, QString("FormInspectionRpt-") + fit.agent);
                               click(report->findChild<QWidget*>("cmdOK"));
                           }});
         steps_.push_back({[this] { return idle(); }, [this, fit] { check(fit); }});
+    }
+
+    // Types the part's true geometry into the report as nominals of the rows shown, with the
+    // tolerance the tour checks against, as an operator enters a drawing's values: the report
+    // then prints each deviation against its tolerance.
+    void enterNominals(QWidget* report, const Geometry& truth, double noiseGain, bool axisFree) {
+        const double tolerance = noiseGain * SamplePart::ProbeNoise;
+        const std::map<QString, std::pair<double, double>> nominals{
+            {"X", {truth.position[0], tolerance}}, {"Y", {truth.position[1], tolerance}},
+            {"Z", {truth.position[2], tolerance}}, {"DI", {truth.diameter, tolerance}},
+            {"MR", {truth.diameter2, tolerance}},  {"AN", {truth.coneAngle, AngleTolerance}}};
+        for (int row = 0; row < VisibleReportRows; ++row) {
+            const QString name = FindControl<QLineEdit>(report, "txtRowTitle", row)
+                                     ->text()
+                                     .remove(':')
+                                     .trimmed();  // "X:"
+            const auto entry = nominals.find(name);
+            if (entry == nominals.end() || (axisFree && name == "Z"))
+                continue;
+            typeCell(report, row * ReportColumns + NominalColumn, entry->second.first);
+            typeCell(report, row * ReportColumns + PlusColumn, entry->second.second);
+        }
+        // Leaving the last cell commits it.
+        click(report->findChild<QWidget*>("txtFeatureName"));
+    }
+
+    static void typeCell(QWidget* report, int cell, double value) {
+        auto* field = FindControl<QLineEdit>(report, "txtData", cell);
+        click(field);  // selects the whole text, which typing replaces
+        QTest::keyClicks(field, QLocale().toString(value, 'f', 4));
     }
 
     // Adds the older probed points to the newest ones the dialog chose by itself.
@@ -256,15 +299,15 @@ class Tour {
         steps_.push_back({[] { return visible("FormInspectionRpt") != nullptr; },
                           [this] {
                               QWidget* report = visible("FormInspectionRpt");
+                              enterNominals(report, coneCircle(), CircleNoiseGain, false);
                               picture(report, "FormInspectionRpt-CircleAgent");
                               click(report->findChild<QWidget*>("cmdOK"));
                           }});
         steps_.push_back({[this] { return idle(); }, [this] { checkCircle(); }});
     }
 
-    // The circle lies where the part's cone has that radius.
-    void checkCircle() {
-        const HostModel& m = *window_.model();
+    // The circle of the basic radius on the part's cone seat.
+    static Geometry coneCircle() {
         const Geometry& cone = SamplePart::element("Cone seat")->truth;
         Geometry truth;
         const double height = CircleRadius / std::tan(cone.coneAngle / 2 * 3.141592653589793 / 180);
@@ -272,6 +315,13 @@ class Tour {
             truth.position[i] = cone.position[i] + cone.direction[i] * height;
         truth.direction = cone.direction;
         truth.diameter = 2 * CircleRadius;
+        return truth;
+    }
+
+    // The circle lies where the part's cone has that radius.
+    void checkCircle() {
+        const HostModel& m = *window_.model();
+        const Geometry truth = coneCircle();
         QJsonObject entry{{"construction", "CircleAgent"},
                           {"element", "Cone seat"},
                           {"basicRadius", CircleRadius},
@@ -364,6 +414,7 @@ class Tour {
         window_.findChild<QTabWidget*>("tabOutput")->setCurrentIndex(1);
         picture(&window_, "DemoWindow");
         const HostModel& m = *window_.model();
+        writeReport(m);
         QJsonArray log, program;
         for (const PostedInstruction& p : m.posted)
             log.append(QJsonObject{{"instruction", QString::fromStdString(p.text)},
@@ -386,6 +437,16 @@ class Tour {
             out.write(QJsonDocument(transcript).toJson());
         for (const QString& f : failures_) std::fprintf(stderr, "demo: %s\n", qPrintable(f));
         QApplication::exit(failures_.isEmpty() ? 0 : 1);
+    }
+
+    // The printed report of every construction and its table, as the File menu exports them.
+    void writeReport(const HostModel& m) {
+        for (const auto& [kind, name] : {std::pair(ReportFileKind::Pdf, "inspection-report.pdf"),
+                                         std::pair(ReportFileKind::Csv, "inspection-report.csv")}) {
+            const QString error = ExportInspectionReport(m, kind, folder_ + "/" + name);
+            if (!error.isEmpty())
+                failures_ << error;
+        }
     }
 
     QString folder_;

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +28,7 @@
 
 #include "PartView.h"
 #include "SamplePartSolid.h"
+#include "InspectionReport.h"
 #include "automation/AutomationError.h"
 #include "select/FeatureIcons.h"
 #include "select/FeatureTypeCodes.h"
@@ -139,6 +145,7 @@ DemoWindow::DemoWindow(const QString& settingsFile, std::string programInformati
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(status_);
+    buildMenu();
 
     watch_.setInterval(WatchMilliseconds);
     connect(&watch_, &QTimer::timeout, this, [this] { watchAgent(); });
@@ -295,6 +302,53 @@ QWidget* DemoWindow::buildOutputPanel() {
     tabs_->addTab(program_, "Part program");
     tabs_->addTab(log_, "Instruction log");
     return tabs_;
+}
+
+void DemoWindow::buildMenu() {
+    auto* bar = new QMenuBar(this);
+    QMenu* file = bar->addMenu("&File");
+    file->setObjectName("mnuFile");
+    QAction* pdf = file->addAction("Export report as &PDF...");
+    pdf->setObjectName("actExportPdf");
+    connect(pdf, &QAction::triggered, this, [this] { exportReport(ReportFileKind::Pdf); });
+    QAction* csv = file->addAction("Export report as &CSV...");
+    csv->setObjectName("actExportCsv");
+    connect(csv, &QAction::triggered, this, [this] { exportReport(ReportFileKind::Csv); });
+    layout()->setMenuBar(bar);
+}
+
+// Asks where to write the report; a place it cannot be written says why and asks again, so
+// the operator can choose another before giving up.
+void DemoWindow::exportReport(ReportFileKind kind) {
+    if (buildInspectionReport(*model_).pages.empty()) {
+        QMessageBox::information(this, "Export report",
+                                 "No feature has a report yet: construct a feature and accept "
+                                 "its report first.");
+        return;
+    }
+    const bool pdf = kind == ReportFileKind::Pdf;
+    QString path = QDir(reportFolder_.isEmpty() ? QDir::homePath() : reportFolder_)
+                       .filePath(pdf ? "inspection-report.pdf" : "inspection-report.csv");
+    while (true) {
+        QFileDialog dialog(this, pdf ? "Export report as PDF" : "Export report as CSV");
+        dialog.setObjectName("dlgExportReport");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(pdf ? "PDF documents (*.pdf)" : "Comma-separated values (*.csv)");
+        dialog.setDefaultSuffix(pdf ? "pdf" : "csv");
+        dialog.selectFile(path);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().first();
+        const QString error = ExportInspectionReport(*model_, kind, path);
+        if (error.isEmpty()) {
+            reportFolder_ = QFileInfo(path).absolutePath();
+            status_->setText("The inspection report was written to " + path + ".");
+            return;
+        }
+        status_->setText("The inspection report was not written. " + error);
+        QMessageBox::warning(this, "Export report",
+                             "The inspection report was not written.\n\n" + error);
+    }
 }
 
 void DemoWindow::showFeatures() {

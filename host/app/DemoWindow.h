@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ReferenceHost.h"
+#include "ReportExport.h"
 #include "SamplePart.h"
 #include "agent/AgentClasses.h"
 
@@ -45,6 +46,8 @@ class DemoWindow : public QWidget {
     QWidget* buildPartPanel();
     QWidget* buildConstructPanel();
     QWidget* buildOutputPanel();
+    void buildMenu();
+    void exportReport(ReportFileKind kind);
     void construct(const AgentClass& agentClass);
     void probe();
     void watchAgent();
@@ -74,6 +77,7 @@ class DemoWindow : public QWidget {
     QLabel* status_;
     std::vector<QPushButton*> buttons_;
     QTimer watch_;
+    QString reportFolder_;  // where the last report was written; the home folder at first
 
     // The construction under way.
     std::optional<AgentClass> running_;

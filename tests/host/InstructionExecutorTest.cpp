@@ -139,6 +139,7 @@ TEST(InstructionExecutor, refusesWhatItCannotDoAndChangesNothing) {
         {{}, "DT 2.5", hoststatus::BadArgument},
         {{}, "FM 1,ANPMD", hoststatus::BadArgument},
         {{}, "DV 2,1", hoststatus::BadArgument},
+        {{}, "DV 5,1,1e400", hoststatus::BadArgument},  // no table value is infinite
         {{}, "CB EXTERNAL", hoststatus::BadArgument},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +34,8 @@
 #include "RecordingHelpEngine.h"
 #include "ReferenceHost.h"
 #include "RegistrySnapshot.h"
+#include "ReportFiles.h"
+#include "ReportNumberText.h"
 #include "SamplePart.h"
 #include "ScenarioEnvironment.h"
 #include "TestWindows.h"
@@ -98,6 +103,19 @@ class DemoTest : public ::testing::Test {
         auto* combo = window.findChild<QComboBox*>("cboElement");
         combo->setCurrentIndex(combo->findText(element));
         QTest::mouseClick(window.findChild<QPushButton*>("cmdProbe"), Qt::LeftButton);
+    }
+    // Opens the File menu with the mouse and clicks one of its entries.
+    void chooseFromFileMenu(const char* action) {
+        auto* bar = window.findChild<QMenuBar*>();
+        auto* menu = window.findChild<QMenu*>("mnuFile");
+        ASSERT_TRUE(bar && menu);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        auto* entry = menu->findChild<QAction*>(action);
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(entry).center());
     }
     QWidget* waitForDialog(const char* name) {
         QWidget* dialog = nullptr;
@@ -189,6 +207,53 @@ TEST_F(DemoTest, refusedConstructionShowsTheHostsReasonWhileTheDialogIsBack) {
         Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return output().contains("Nothing was handed over"); }));
     EXPECT_EQ(window.model()->features.front().type, 1) << "no sphere joined the list";
+}
+
+// The File menu writes the report where the operator says; a place it cannot write says why
+// and asks again, and the report is written to the next place chosen.
+TEST_F(DemoTest, fileMenuExportsTheReportAndAsksAgainWhereItCannotWrite) {
+    OperatorScript nothingYet;
+    nothingYet.expect("QMessageBox")
+        .run([](QWidget* box) {
+            EXPECT_TRUE(static_cast<QMessageBox*>(box)->text().contains("No feature has a report"));
+        })
+        .pressKey(Qt::Key_Return);
+    chooseFromFileMenu("actExportPdf");
+    nothingYet.finish();
+
+    // A stored feature with its report instructions, as a construction leaves it.
+    const std::vector<Feature>& features = window.model()->features;
+    InstructionExecutor host(*window.model());
+    for (const std::string& i : {"PT " + features[0].name + "," + features[1].name,
+                                 std::string("SF MID1"), std::string("RP %?#ANPMD:X,Y,Z")})
+        ASSERT_EQ(host.run(i, 0), hoststatus::Ok) << i;
+    QTemporaryDir dir;
+    QFile(dir.filePath("blocker")).open(QIODevice::WriteOnly);  // a file, not a folder
+    const QString blocked = dir.filePath("blocker/report.csv");
+    const QString chosen = dir.filePath("report.csv");
+    OperatorScript script;
+    script.expect("dlgExportReport")
+        .setText("fileNameEdit", blocked)
+        .pressKey("fileNameEdit", Qt::Key_Return);
+    script.expect("QMessageBox")
+        .run([&](QWidget* box) {
+            const QString text = static_cast<QMessageBox*>(box)->text();
+            EXPECT_TRUE(text.contains("not written") && text.contains(blocked))
+                << text.toStdString();
+        })
+        .pressKey(Qt::Key_Return);
+    script.expect("dlgExportReport")
+        .setText("fileNameEdit", chosen)
+        .pressKey("fileNameEdit", Qt::Key_Return);
+    chooseFromFileMenu("actExportCsv");
+    script.finish();
+    QFile csv(chosen);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const auto lines = test::ParseCsv(csv.readAll().toStdString());
+    ASSERT_EQ(lines.size(), 4u);  // the heading and X, Y, Z
+    EXPECT_EQ(lines[1][0], "MID1");
+    EXPECT_EQ(lines[1][4], "X");
+    EXPECT_TRUE(status().contains(chosen)) << status().toStdString();
 }
 
 // "Measure a new feature" in the feature selection dialog probes the part: a sphere measured
@@ -485,4 +550,36 @@ TEST(DemoTour, constructsEveryFitWithinTheNoiseAndPicturesEveryDialog) {
     for (const char* name : {"FormConstructCone", "FormConstructCircle", "FormSelectFeature",
                              "FormInspectionRpt", "DemoWindow"})
         EXPECT_FALSE(pictures.filter(name).isEmpty()) << name;
+
+    // The report of the five constructions, as a table and printed, a page each; every row of
+    // the table is printed on its feature's page with the same values.
+    QFile csv(dir.filePath("inspection-report.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const auto lines = test::ParseCsv(csv.readAll().toStdString());
+    ASSERT_GT(lines.size(), 5u);
+    ASSERT_TRUE(QFile::exists(dir.filePath("inspection-report.pdf")));
+    if (!test::HavePdfToText())
+        GTEST_SKIP() << "pdftotext is missing: run scripts/bootstrap";
+    const QStringList pages = test::PdfPages(dir.filePath("inspection-report.pdf"));
+    ASSERT_EQ(pages.size(), 5);
+    std::vector<std::string> features;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string>& line = lines[i];
+        ASSERT_EQ(line.size(), 11u);
+        if (features.empty() || features.back() != line[0])
+            features.push_back(line[0]);
+        ASSERT_LE(features.size(), 5u);
+        const QString& page = pages[int(features.size()) - 1];
+        EXPECT_TRUE(page.contains(QString::fromStdString(line[0])));
+        const bool angular =
+            line[4] == "A" || line[4] == "A'" || line[4] == "AN" || line[4] == "AN'";
+        QString row = "\\n\\s*" + QRegularExpression::escape(QString::fromStdString(line[4]));
+        for (size_t c = 5; c < line.size(); ++c)
+            if (!line[c].empty())
+                row += "\\s+" + QRegularExpression::escape(ReportNumberText(
+                                    QString::fromStdString(line[c]).toDouble(), angular ? 2 : 4));
+        EXPECT_TRUE(QRegularExpression(row).match(page).hasMatch()) << row.toStdString() << "\n"
+                                                                    << page.toStdString();
+    }
+    EXPECT_EQ(features.size(), 5u);
 }
