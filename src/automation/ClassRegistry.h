@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "automation/Dispatch.h"
+#include "automation/QuorbelExport.h"
 
 namespace quorbel {
 
 // ProgID -> factory. ProgIDs are case-insensitive. Creating an unknown ProgID raises 429.
-class ClassRegistry {
+class QUORBEL_EXPORT ClassRegistry {
   public:
     using Factory = std::function<DispatchPtr()>;
 
@@ -26,6 +27,6 @@ class ClassRegistry {
 };
 
 // CreateObject: creates an object by ProgID through the process's class registry.
-DispatchPtr createObject(std::string_view progId);
+QUORBEL_EXPORT DispatchPtr createObject(std::string_view progId);
 
 }  // namespace quorbel
