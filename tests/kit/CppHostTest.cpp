@@ -103,13 +103,14 @@ class CppHostTest : public ::testing::Test {
     }
     QString operatorLog() const { return work.filePath("operator.log"); }
 
-    // Runs the example to its end and checks the construction it carried through.
-    void expectSphereConstructed(const Screen& screen, const QStringList& options,
-                                 const QProcessEnvironment& env) {
+    // Runs the example to its end and checks the construction it carried through; returns
+    // what the example printed.
+    QString expectSphereConstructed(const Screen& screen, const QStringList& options,
+                                    const QProcessEnvironment& env) {
         const test::Finished run =
             runProgram(work.filePath("build/quorbel-host-example"), options, env, 90000);
         const QString log = readText(operatorLog());
-        ASSERT_EQ(run.exitCode, 0)
+        EXPECT_EQ(run.exitCode, 0)
             << run.out.toStdString() << run.err.toStdString() << log.toStdString();
         EXPECT_TRUE(log.contains(QString("screen %1x%2").arg(screen.width).arg(screen.height)))
             << log.toStdString();
@@ -133,6 +134,7 @@ class CppHostTest : public ::testing::Test {
                 << instruction.toStdString();
         EXPECT_EQ(run.out.contains("context asked Lumbrel\\Online"), screen.asksContextServer)
             << run.out.toStdString();
+        return run.out;
     }
 
     test::AgentTestEnvironment environment;
@@ -146,7 +148,8 @@ TEST_F(CppHostTest, constructsASphereInItsOwnProcessOnEachScreen) {
         SCOPED_TRACE(screen.width);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(dialogEnvironment(screen));
-        expectSphereConstructed(screen, {}, env);
+        // The report in this process draws with the example's own graph library.
+        EXPECT_TRUE(expectSphereConstructed(screen, {}, env).contains("graph drawn\n"));
     }
 }
 
