@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "automation/QuorbelExport.h"
+
 namespace quorbel {
 
 // Standard automation error numbers the system relies on.
@@ -21,7 +23,7 @@ constexpr int32_t WrongArgumentCount = 450;
 }  // namespace err
 
 // An error raised across an automation boundary: number, source and description travel together.
-class AutomationError : public std::runtime_error {
+class QUORBEL_EXPORT AutomationError : public std::runtime_error {
   public:
     AutomationError(int32_t number, std::string source, std::string description);
 
@@ -38,6 +40,6 @@ class AutomationError : public std::runtime_error {
     std::string description_;
 };
 
-std::string standardErrorDescription(int32_t number);
+QUORBEL_EXPORT std::string standardErrorDescription(int32_t number);
 
 }  // namespace quorbel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "automation/Dispatch.h"
+#include "automation/QuorbelExport.h"
 
 namespace quorbel {
 
@@ -23,7 +24,7 @@ namespace quorbel {
 // The layer that owns an object registers its factory. A test or a scenario puts a stand-in in
 // its place with a Replacement, which wins over the registered factory while it lives and gives
 // the place back when it ends.
-class ClassRegistry {
+class QUORBEL_EXPORT ClassRegistry {
   public:
     using Factory = std::function<DispatchPtr()>;
     template <class Interface>
@@ -95,7 +96,7 @@ class ClassRegistry {
 };
 
 // Holds a stand-in in its place; ends it when it goes.
-class ClassRegistry::Replacement {
+class QUORBEL_EXPORT ClassRegistry::Replacement {
   public:
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&&) = delete;
@@ -116,6 +117,6 @@ ClassRegistry::Replacement ClassRegistry::replacePart(std::string_view name,
 }
 
 // CreateObject: creates an object by ProgID through the process's class registry.
-DispatchPtr createObject(std::string_view progId);
+QUORBEL_EXPORT DispatchPtr createObject(std::string_view progId);
 
 }  // namespace quorbel

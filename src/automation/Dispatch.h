@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/QuorbelExport.h"
 #include "automation/Variant.h"
 
 namespace quorbel {
@@ -20,7 +21,7 @@ enum class InvokeKind { Method, PropertyGet, PropertyPut };
 // Every call keeps its object alive until it returns: a call may nest a wait in which the last
 // other reference goes (the host's Terminate during an instruction), and the member's own code is
 // still on the stack then. Implementations therefore never pin themselves.
-class Dispatch : public std::enable_shared_from_this<Dispatch> {
+class QUORBEL_EXPORT Dispatch : public std::enable_shared_from_this<Dispatch> {
   public:
     virtual ~Dispatch() = default;
 
@@ -52,11 +53,11 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
 using DispatchPtr = std::shared_ptr<Dispatch>;
 
 // The argument at index i, or Missing when the caller passed fewer.
-const Variant& argAt(std::span<Variant> args, size_t i);
+QUORBEL_EXPORT const Variant& argAt(std::span<Variant> args, size_t i);
 // The argument at index i for a callee that writes into it; raises 449 when it was not passed.
-Variant& refArg(std::span<Variant> args, size_t i);
+QUORBEL_EXPORT Variant& refArg(std::span<Variant> args, size_t i);
 
 // The object held by a Variant, raising 91 when it is Nothing.
-DispatchPtr requireObject(const Variant& v);
+QUORBEL_EXPORT DispatchPtr requireObject(const Variant& v);
 
 }  // namespace quorbel

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include "automation/QuorbelExport.h"
+
 namespace quorbel {
 
 class Dispatch;
@@ -23,7 +25,7 @@ constexpr int16_t VariantFalse = 0;
 //
 // A Variant holding an array shares it: copies of the Variant see the same elements (so a
 // callee fills the caller's array). VariantArray::clone() makes an independent copy.
-class Variant {
+class QUORBEL_EXPORT Variant {
   public:
     Variant() = default;
     Variant(int16_t v) : value_(v) {}
@@ -84,14 +86,14 @@ class Variant {
         value_;
 };
 
-const char* varTypeName(VarType t);
+QUORBEL_EXPORT const char* varTypeName(VarType t);
 
 // Round half to even, as the automation integer conversions do.
-double roundHalfEven(double v);
+QUORBEL_EXPORT double roundHalfEven(double v);
 
 // Parses a number the way automation text conversion does (surrounding blanks allowed,
 // "&H" hexadecimal, no trailing garbage, always "." as the decimal point). Returns false when
 // the text is not a number. A number too large for a Double gives an infinity, one too small 0.
-bool parseAutomationNumber(std::string_view text, double& out);
+QUORBEL_EXPORT bool parseAutomationNumber(std::string_view text, double& out);
 
 }  // namespace quorbel

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/QuorbelExport.h"
 #include "automation/Variant.h"
 
 namespace quorbel {
@@ -14,7 +15,7 @@ namespace quorbel {
 // An automation array: any number of dimensions, each with its own lower and upper bound.
 // Elements are stored with the first index varying fastest, so growing the last dimension
 // keeps every element where it is.
-class VariantArray {
+class QUORBEL_EXPORT VariantArray {
   public:
     struct Bound {
         int32_t lower;

@@ -43,6 +43,9 @@ void expectFilesNameThePrefix(const QString& root, const QString& prefix) {
                     .contains("Exec=" + program + "/quorbel-server\n"));
     EXPECT_TRUE(readText(root + "/share/quorbel/private-bus.conf")
                     .contains("<servicedir>" + prefix + "/share/dbus-1/services</servicedir>"));
+    const QString pc = readText(root + "/lib/pkgconfig/quorbel.pc");
+    EXPECT_TRUE(pc.contains("libdir=" + prefix + "/lib\n")) << pc.toStdString();
+    EXPECT_TRUE(pc.contains("includedir=" + prefix + "/include\n")) << pc.toStdString();
     for (const char* page : ManualPages) {
         const QString text = readText(root + "/share/man/man1/" + page);
         EXPECT_FALSE(text.isEmpty()) << page;
@@ -53,6 +56,41 @@ void expectFilesNameThePrefix(const QString& root, const QString& prefix) {
             << page << " does not name the folders below " << prefix.toStdString();
     }
 }
+
+// The kit's library: its SONAME, and only the public API visible (the dialogs and the bus
+// bridge inside stay hidden).
+void expectKitLibrary(const QString& library) {
+    const test::Finished dynamic = runProgram("readelf", {"-d", library});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
+    EXPECT_TRUE(dynamic.out.contains("Library soname: [libquorbel.so.1]"))
+        << dynamic.out.toStdString();
+    const test::Finished symbols = runProgram("nm", {"-D", "-C", "--defined-only", library});
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.err.toStdString();
+    for (const char* exported :
+         {"quorbel::createObject(", "quorbel::ClassRegistry::instance()",
+          "quorbel::registerAgentsInProcess()", "quorbel::AgentsOnBus::AgentsOnBus(",
+          "quorbel::Dispatch::invoke(", "typeinfo for quorbel::AutomationError"})
+        EXPECT_TRUE(symbols.out.contains(exported)) << exported << " is not exported";
+    for (const char* hidden : {"FormConstructSphere", "BusBridge", "ConstructionAgent", "RegEntry"})
+        EXPECT_FALSE(symbols.out.contains(hidden)) << hidden << " is exported";
+}
+
+// The kit's files below an installation's root.
+const char* const KitFiles[] = {"lib/libquorbel.so",
+                                "include/quorbel/Quorbel.h",
+                                "include/quorbel/kit/AgentsInProcess.h",
+                                "include/quorbel/kit/AgentsOnBus.h",
+                                "include/quorbel/automation/Dispatch.h",
+                                "include/quorbel/automation/Variant.h",
+                                "include/quorbel/automation/VariantArray.h",
+                                "include/quorbel/automation/AutomationError.h",
+                                "include/quorbel/automation/ClassRegistry.h",
+                                "include/quorbel/automation/QuorbelExport.h",
+                                "include/quorbel/report/LodraneDraw.h",
+                                "lib/pkgconfig/quorbel.pc",
+                                "lib/cmake/Quorbel/QuorbelConfig.cmake",
+                                "lib/cmake/Quorbel/QuorbelConfigVersion.cmake",
+                                "lib/cmake/Quorbel/QuorbelTargets.cmake"};
 
 }  // namespace
 
@@ -68,6 +106,8 @@ TEST(PackageTest, anInstallationNamesItsOwnPrefix) {
     for (const char* program : {"quorbel-host", "quorbel-reg", "quorbel-gallery"})
         EXPECT_TRUE(QFileInfo(prefix.filePath(QString("bin/") + program)).isExecutable())
             << program;
+    for (const char* file : KitFiles) EXPECT_TRUE(QFileInfo::exists(prefix.filePath(file))) << file;
+    expectKitLibrary(prefix.filePath("lib/libquorbel.so.1"));
 }
 
 // The Debian package, built by CPack from this build: its dependencies, its files, and a
@@ -107,15 +147,30 @@ TEST(PackageTest, theDebianPackageHoldsAWorkingInstallation) {
                          "./usr/lib/quorbel/ENUHV.chm",
                          "./usr/share/dbus-1/services/org.quorbel.Quorbel.service",
                          "./usr/share/quorbel/report-defaults.reg",
-                         "./usr/share/quorbel/private-bus.conf"};
-    for (const char* page : ManualPages) expected << QString("./usr/share/man/man1/") + page;
+                         "./usr/share/quorbel/private-bus.conf",
+                         "./usr/share/doc/quorbel/copyright",
+                         "./usr/lib/libquorbel.so.1 -> libquorbel.so.1.0"};
+    for (const char* file : KitFiles) expected << QString("./usr/") + file;
+    // Manual pages compressed, as Debian ships them.
+    for (const char* page : ManualPages)
+        expected << QString("./usr/share/man/man1/%1.gz").arg(page);
     for (const QString& path : expected)
         EXPECT_TRUE(contents.out.contains(path)) << path.toStdString();
     EXPECT_FALSE(contents.out.contains("Test")) << "a test program is in the package";
 
+    // The library's shlibs entry, for packages built against the kit.
+    const test::Finished shlibs = runProgram("dpkg-deb", {"-I", deb, "shlibs"});
+    EXPECT_TRUE(shlibs.out.startsWith("libquorbel 1 quorbel")) << shlibs.out.toStdString();
+
     const QString root = work.filePath("root");
     const test::Finished unpack = runProgram("dpkg", {"-x", deb, root});
     ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
+    expectKitLibrary(root + "/usr/lib/libquorbel.so.1");
+    for (const char* page : ManualPages) {
+        const QString compressed = root + "/usr/share/man/man1/" + page + ".gz";
+        const test::Finished gunzip = runProgram("gzip", {"-d", compressed});
+        ASSERT_EQ(gunzip.exitCode, 0) << page << ": " << gunzip.err.toStdString();
+    }
     expectFilesNameThePrefix(root + "/usr", "/usr");
     expectManualListsTheOptions(root + "/usr/bin/quorbel-host",
                                 root + "/usr/share/man/man1/quorbel-host.1");
