@@ -26,6 +26,7 @@
 #include "ReportBench.h"
 #include "agent/AgentClasses.h"
 #include "agent/QuorbelClasses.h"
+#include "automation/HostProgIds.h"
 #include "bus/BusBridge.h"
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
@@ -44,7 +45,7 @@ int agentSide(int reports) {
     ReportWatch watch;
     QDBusConnection connection = QDBusConnection::sessionBus();
     bus::BusBridge bridge(connection);
-    for (const char* progId : bus::HostProgIds)
+    for (const char* progId : progid::HostClasses)
         bridge.registerRemoteClass(progId, bus::HostBusName);
     for (const AgentClass& c : agentClasses()) bridge.publishClass(c.progId);
     if (!connection.registerService(bus::ServerBusName))
