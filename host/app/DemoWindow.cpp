@@ -26,9 +26,9 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "InspectionReport.h"
 #include "PartView.h"
 #include "SamplePartSolid.h"
-#include "InspectionReport.h"
 #include "automation/AutomationError.h"
 #include "select/FeatureIcons.h"
 #include "select/FeatureTypeCodes.h"
