@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "AgentTestEnvironment.h"
+#include "OffscreenScreen.h"
 #include "PrivateBus.h"
 #include "bus/BusProtocol.h"
 
@@ -26,11 +27,6 @@ QString sourcePath(const QString& file) {
 }
 QString buildPath(const QString& file) {
     return QString::fromUtf8(std::getenv("QUORBEL_BINARY_DIR")) + "/" + file;
-}
-
-bool writeJson(const QString& path, const QJsonObject& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(content).toJson()) > 0;
 }
 
 // The vendor's example host (docs/bus.md), run against quorbel-server on a private bus.
@@ -148,23 +144,15 @@ class PythonHostOnScreen : public PythonHostTest, public ::testing::WithParamInt
             << reg.readAll().toStdString();
 
         const Screen screen = GetParam();
-        const QJsonObject offscreen{{"width", screen.width},
-                                    {"height", screen.height},
-                                    {"x", 0},
-                                    {"y", 0},
-                                    {"name", "screen"},
-                                    {"logicalDpi", 96},
-                                    {"logicalBaseDpi", 96},
-                                    {"dpr", 1}};
-        ASSERT_TRUE(
-            writeJson(folder.filePath("screen.json"), {{"screens", QJsonArray{offscreen}}}));
+        ASSERT_TRUE(test::WriteOffscreenScreen(folder.filePath("screen.json"), screen.width,
+                                               screen.height));
         const QJsonArray steps{
             QJsonObject{{"dialog", "FormConstructSphere"}, {"click", "cmdOK"}},
             QJsonObject{
                 {"dialog", "FormInspectionRpt"}, {"type", "txtFeatureName"}, {"text", "BALL1"}},
             QJsonObject{{"dialog", "FormInspectionRpt"}, {"click", "cmdOK"}}};
-        ASSERT_TRUE(writeJson(folder.filePath("operator.json"),
-                              {{"log", folder.filePath("operator.log")}, {"steps", steps}}));
+        ASSERT_TRUE(test::WriteJson(folder.filePath("operator.json"),
+                                    {{"log", folder.filePath("operator.log")}, {"steps", steps}}));
 
         QProcessEnvironment server;
         // Qt 6.4's offscreen platform takes its screens from a file; "size=" is ignored.

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <charconv>
 
+#include "HostFeatures.h"
 #include "HostModel.h"
 #include "InspectionReport.h"
 #include "InstructionExecutor.h"
@@ -16,18 +17,10 @@ using namespace quorbel;
 
 namespace {
 
-Feature point(std::string name, Vector3 position) {
-    Feature f;
-    f.name = std::move(name);
-    f.geometry.position = position;
-    return f;
-}
-
 // Six points on a sphere of diameter 10 around (10, 0, 0), as measured.
 HostConfig sphereConfig() {
     HostConfig c;
-    c.features = {point("PNT6", {10, 0, -5}), point("PNT5", {10, 0, 5}), point("PNT4", {10, -5, 0}),
-                  point("PNT3", {10, 5, 0}),  point("PNT2", {5, 0, 0}),  point("PNT1", {15, 0, 0})};
+    c.features = test::MeasuredSpherePoints();
     return c;
 }
 

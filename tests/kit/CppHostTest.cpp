@@ -12,6 +12,7 @@
 
 #include "AgentTestEnvironment.h"
 #include "KitProcess.h"
+#include "OffscreenScreen.h"
 #include "PrivateBus.h"
 
 using namespace quorbel;
@@ -20,11 +21,6 @@ using test::runProgram;
 using test::sourcePath;
 
 namespace {
-
-bool writeJson(const QString& path, const QJsonObject& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(content).toJson()) > 0;
-}
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -77,23 +73,16 @@ class CppHostTest : public ::testing::Test {
     // size and the operator (a plug-in Qt loads), who clicks OK in the sphere dialog, names the
     // feature BALL1 in the report and clicks OK there.
     QProcessEnvironment dialogEnvironment(const Screen& screen) {
-        const QJsonObject offscreen{{"width", screen.width},
-                                    {"height", screen.height},
-                                    {"x", 0},
-                                    {"y", 0},
-                                    {"name", "screen"},
-                                    {"logicalDpi", 96},
-                                    {"logicalBaseDpi", 96},
-                                    {"dpr", 1}};
-        EXPECT_TRUE(writeJson(work.filePath("screen.json"), {{"screens", QJsonArray{offscreen}}}));
+        EXPECT_TRUE(
+            test::WriteOffscreenScreen(work.filePath("screen.json"), screen.width, screen.height));
         const QJsonArray steps{
             QJsonObject{{"dialog", "FormConstructSphere"}, {"click", "cmdOK"}},
             QJsonObject{
                 {"dialog", "FormInspectionRpt"}, {"type", "txtFeatureName"}, {"text", "BALL1"}},
             QJsonObject{{"dialog", "FormInspectionRpt"}, {"click", "cmdOK"}}};
         QFile::remove(operatorLog());
-        EXPECT_TRUE(
-            writeJson(work.filePath("operator.json"), {{"log", operatorLog()}, {"steps", steps}}));
+        EXPECT_TRUE(test::WriteJson(work.filePath("operator.json"),
+                                    {{"log", operatorLog()}, {"steps", steps}}));
         QProcessEnvironment env;
         // Qt 6.4's offscreen platform takes its screens from a file.
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + work.filePath("screen.json"));

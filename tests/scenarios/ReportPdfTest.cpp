@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "HostFeatures.h"
 #include "HostModel.h"
 #include "InstructionExecutor.h"
 #include "ProcessLocale.h"
@@ -14,19 +15,11 @@ using namespace quorbel;
 
 namespace {
 
-Feature point(std::string name, Vector3 position) {
-    Feature f;
-    f.name = std::move(name);
-    f.geometry.position = position;
-    return f;
-}
-
 // A sphere of diameter 10 around (10, 0, 0) through six measured points, reported with a
 // diameter tolerance it misses; then the midpoint of two of them with an identification only.
 std::shared_ptr<HostModel> reportedModel() {
     HostConfig c;
-    c.features = {point("PNT6", {10, 0, -5}), point("PNT5", {10, 0, 5}), point("PNT4", {10, -5, 0}),
-                  point("PNT3", {10, 5, 0}),  point("PNT2", {5, 0, 0}),  point("PNT1", {15, 0, 0})};
+    c.features = test::MeasuredSpherePoints();
     auto model = std::make_shared<HostModel>(c);
     InstructionExecutor executor(*model);
     for (const char* i : {"CB INTERNAL",

@@ -28,6 +28,13 @@ inline Feature MakePoint(std::string name, Vector3 position = {0, 0, 0}) {
     return MakeFeature(std::move(name), 1, position);
 }
 
+// Six points measured on a sphere of diameter 10 around (10, 0, 0), newest first.
+inline std::vector<Feature> MeasuredSpherePoints() {
+    return {MakePoint("PNT6", {10, 0, -5}), MakePoint("PNT5", {10, 0, 5}),
+            MakePoint("PNT4", {10, -5, 0}), MakePoint("PNT3", {10, 5, 0}),
+            MakePoint("PNT2", {5, 0, 0}),   MakePoint("PNT1", {15, 0, 0})};
+}
+
 // `count` features without geometry, newest (highest number) first: P6, P5, ... P1.
 inline std::vector<Feature> NumberedFeatures(int count, const std::string& prefix = "P",
                                              int16_t type = 1) {
