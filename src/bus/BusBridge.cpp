@@ -6,13 +6,16 @@
 #include <QDBusVirtualObject>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <climits>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "bus/BusProtocol.h"
 #include "bus/ClassFactory.h"
+#include "bus/DirectConnection.h"
 #include "bus/DirectRoute.h"
+#include "bus/IncomingCall.h"
 #include "bus/RemoteObject.h"
 #include "bus/VariantMarshal.h"
 
@@ -23,7 +26,10 @@ class BridgeNode : public QDBusVirtualObject {
   public:
     explicit BridgeNode(BusBridge& bridge) : bridge_(bridge) {}
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        return bridge_.handleMessage(message, message.service(), bridge_.connection_);
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        BusIncomingCall call(message, bridge_.connection_);
+        return bridge_.handleMessage(call, message.service());
     }
     QString introspect(const QString&) const override {
         return QStringLiteral(
@@ -120,10 +126,7 @@ BusObjectRef BusBridge::exportObject(const DispatchPtr& object, const QString& n
         // its owner must let the new holder call it.
         if (remote->service() != peer) {
             remote->handTo(peer);
-            QDBusMessage grant = QDBusMessage::createMethodCall(remote->service(), remote->path(),
-                                                                Interface, "Grant");
-            grant << peer;
-            routeTo(remote->service(), false).send(grant);
+            sendTo(remote->service(), remote->path(), "Grant", peer);
         }
         return {remote->service(), QDBusObjectPath(remote->path())};
     }
@@ -184,14 +187,12 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
         throw peerGoneError(service);
     if (isUniqueBusName(service))
         watchPeer(service);
-    const QDBusConnection via = routeTo(service, true);
+    DirectConnection* direct = directTo(service, true);
     if (gone_.contains(service))
         throw peerGoneError(service);
-    const bool direct = via.name() != connection_.name();
     PeerMapper mapper(*this, service);
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
-    message << QString::fromUtf8(member.data(), qsizetype(member.size()))
-            << QVariant::fromValue(uchar(kind)) << toBusList(args, mapper);
+    const QVariantList invoke{QString::fromUtf8(member.data(), qsizetype(member.size())),
+                              QVariant::fromValue(uchar(kind)), toBusList(args, mapper)};
     if (onInvoke)
         onInvoke(path, false);
     // The peer may release what it received before its reply comes back naming the same objects
@@ -206,21 +207,49 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
                 bridge.dropHolder(exported, service, 1);
         }
     } unpin{*this, mapper, service};
-    QDBusPendingCall pending = via.asyncCall(message, NoTimeout);
+    return direct ? callDirect(*direct, service, path, invoke, args)
+                  : callOverBus(service, path, invoke, args);
+}
+
+Variant BusBridge::callOverBus(const QString& service, const QString& path,
+                               const QVariantList& invoke, std::span<Variant> args) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, "Invoke");
+    message.setArguments(invoke);
+    QDBusPendingCall pending = connection_.asyncCall(message, NoTimeout);
     if (!awaitReply(pending, service))
         throw peerGoneError(service);
     const QDBusMessage reply = pending.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        // A direct connection that closed under the call: the peer is gone.
-        if (direct && !via.isConnected()) {
-            peerLeft(service);
-            throw peerGoneError(service);
-        }
+    if (reply.type() == QDBusMessage::ErrorMessage)
         throw errorFromReply(reply);
-    }
     // The references in the reply are the answering peer's: its unique name, also when the
     // call went to a well-known name.
-    const QString sender = direct || reply.service().isEmpty() ? service : reply.service();
+    const QString sender = reply.service().isEmpty() ? service : reply.service();
+    return readInvokeReply(service, sender, reply.arguments(), args);
+}
+
+Variant BusBridge::callDirect(DirectConnection& via, const QString& service, const QString& path,
+                              const QVariantList& invoke, std::span<Variant> args) {
+    std::shared_ptr<DirectPendingCall> pending =
+        via.call(DirectMessage::methodCall(path, Interface, "Invoke", invoke));
+    if (!awaitReply(*pending, service))
+        throw peerGoneError(service);
+    // A direct connection that closed under the call: the peer is gone.
+    if (pending->disconnected) {
+        peerLeft(service);
+        throw peerGoneError(service);
+    }
+    const DirectMessage& reply = pending->reply;
+    try {
+        if (reply.isError())
+            throw errorFromReply(reply.errorName(), reply.errorMessage(), reply.arguments());
+        return readInvokeReply(service, service, reply.arguments(), args);
+    } catch (const MarshalError& e) {
+        throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
+    }
+}
+
+Variant BusBridge::readInvokeReply(const QString& service, const QString& sender,
+                                   const QVariantList& reply, std::span<Variant> args) {
     PeerMapper replyMapper(*this, sender);
     try {
         InvokeReply back = readReply(reply, replyMapper);
@@ -241,24 +270,56 @@ bool BusBridge::awaitReply(QDBusPendingCall& pending, const QString& peer) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;
         connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        connect(this, &BusBridge::peerVanished, &loop, [&](const QString& vanished) {
-            if (vanished == peer)
-                loop.quit();
-        });
-        waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
-        loop.exec();
-        waitLoopLevels_.pop_back();
+        runWait(loop, peer);
     }
     return pending.isFinished();
 }
 
-QDBusConnection BusBridge::routeTo(const QString& service, bool mayOpen) {
+bool BusBridge::awaitReply(DirectPendingCall& pending, const QString& peer, int timeoutMs) {
+    if (!pending.finished) {
+        QEventLoop loop;
+        pending.onFinished = [&loop] { loop.quit(); };
+        QTimer timer;
+        if (timeoutMs >= 0) {
+            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(timeoutMs);
+        }
+        runWait(loop, peer);
+        pending.onFinished = nullptr;
+    }
+    return pending.finished;
+}
+
+void BusBridge::runWait(QEventLoop& loop, const QString& peer) {
+    connect(this, &BusBridge::peerVanished, &loop, [&](const QString& vanished) {
+        if (vanished == peer)
+            loop.quit();
+    });
+    waitLoopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
+    loop.exec();
+    waitLoopLevels_.pop_back();
+}
+
+DirectConnection* BusBridge::directTo(const QString& service, bool mayOpen) {
     if (!direct_ || !isUniqueBusName(service))
-        return connection_;
+        return nullptr;
     if (mayOpen && !gone_.contains(service))
         direct_->open(service);
-    const QDBusConnection* direct = direct_->connectionTo(service);
-    return direct ? *direct : connection_;
+    return direct_->connectionTo(service);
+}
+
+void BusBridge::sendTo(const QString& service, const QString& path, const char* member,
+                       const QVariant& argument) {
+    if (DirectConnection* direct = directTo(service, false)) {
+        DirectMessage message = DirectMessage::methodCall(path, Interface, member, {argument});
+        message.setNoReply();
+        direct->send(message);
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, Interface, member);
+    message << argument;
+    message.setAutoStartService(false);
+    connection_.send(message);
 }
 
 bool BusBridge::isDirectTo(const QString& peer) const {
@@ -278,39 +339,41 @@ void BusBridge::release(const QString& service, const QString& path, uint count)
     QMetaObject::invokeMethod(
         this,
         [this, service, path, count] {
-            if (gone_.contains(service))
-                return;
-            QDBusMessage message =
-                QDBusMessage::createMethodCall(service, path, Interface, "Release");
-            message << count;
-            message.setAutoStartService(false);
-            routeTo(service, false).send(message);
+            if (!gone_.contains(service))
+                sendTo(service, path, "Release", count);
         },
         Qt::QueuedConnection);
 }
 
-bool BusBridge::handleMessage(const QDBusMessage& message, const QString& caller,
-                              const QDBusConnection& via) {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
+namespace {
+QString errorName(QDBusError::ErrorType type) {
+    return QDBusError::errorString(type);
+}
+}  // namespace
+
+bool BusBridge::handleMessage(IncomingCall& call, const QString& caller) {
     // Introspection is QtDBus's (it lists our interface through BridgeNode::introspect).
-    const QString interface = message.interface();
+    const QString interface = call.interface();
     if (interface == QLatin1String(IntrospectableInterface) ||
-        (interface.isEmpty() && message.member() == QLatin1String("Introspect")))
+        (interface.isEmpty() && call.member() == QLatin1String("Introspect")))
         return false;
-    const Incoming in{message, caller, via};
+    const Incoming in{call, caller};
     if (interface == QLatin1String(DirectInterface)) {
         // Asked over the bus only; a bridge without the direct route answers as an older one.
-        const bool open = direct_ && via.name() == connection_.name() &&
-                          message.member() == QLatin1String("Open") &&
-                          message.signature().isEmpty();
-        via.send(open ? direct_->answerOpen(message, caller)
-                      : message.createErrorReply(
-                            QDBusError::UnknownMethod,
-                            "No method " + message.member().left(300) + " in " + DirectInterface));
+        if (direct_ && !call.isDirect() && call.member() == QLatin1String("Open") &&
+            call.signature().isEmpty()) {
+            const DirectRoute::Offer offer = direct_->answerOpen(caller);
+            if (offer.errorName.isEmpty())
+                call.reply(offer.arguments);
+            else
+                call.replyError(offer.errorName, offer.error);
+        } else {
+            call.replyError(errorName(QDBusError::UnknownMethod),
+                            "No method " + call.member().left(300) + " in " + DirectInterface);
+        }
         return true;
     }
-    const QString path = message.path();
+    const QString path = call.path();
     DispatchPtr target;
     bool isClass = false;
     if (auto c = classes_.find(path); c != classes_.end()) {
@@ -320,78 +383,79 @@ bool BusBridge::handleMessage(const QDBusMessage& message, const QString& caller
         target = o->second.object;
     }
     if (!target) {
-        via.send(message.createErrorReply(QDBusError::UnknownObject, "No object at " + path));
+        call.replyError(errorName(QDBusError::UnknownObject), "No object at " + path);
         return true;
     }
     if (!mayCall(in, isClass)) {
-        via.send(message.createErrorReply(QDBusError::AccessDenied,
-                                          caller + " may not call the object " + path));
+        call.replyError(errorName(QDBusError::AccessDenied),
+                        caller + " may not call the object " + path);
         return true;
     }
-    if (interface == QLatin1String(PropertiesInterface)) {
-        handleProperties(in);
-        return true;
+    try {
+        if (interface == QLatin1String(PropertiesInterface)) {
+            handleProperties(in);
+            return true;
+        }
+        const QString member = call.member();
+        const QString signature = call.signature();
+        const bool ours = interface.isEmpty() || interface == QLatin1String(Interface);
+        if (ours && member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
+            handleInvoke(in, target, isClass);
+        else if (ours && member == QLatin1String("Release") && signature == QLatin1String("u"))
+            handleRelease(in);
+        else if (ours && member == QLatin1String("Grant") && signature == QLatin1String("s"))
+            handleGrant(in);
+        else
+            call.replyError(
+                errorName(QDBusError::UnknownMethod),
+                QString("No method %1(%2) in %3")
+                    .arg(member, signature, interface.isEmpty() ? QString(Interface) : interface));
+    } catch (const MarshalError& e) {
+        call.replyError(errorName(QDBusError::InvalidArgs), QString::fromUtf8(e.what()));
     }
-    const QString member = message.member();
-    const QString signature = message.signature();
-    const bool ours = interface.isEmpty() || interface == QLatin1String(Interface);
-    if (ours && member == QLatin1String("Invoke") && signature == QLatin1String("syav"))
-        handleInvoke(in, target, isClass);
-    else if (ours && member == QLatin1String("Release") && signature == QLatin1String("u"))
-        handleRelease(in);
-    else if (ours && member == QLatin1String("Grant") && signature == QLatin1String("s"))
-        handleGrant(in);
-    else
-        via.send(message.createErrorReply(
-            QDBusError::UnknownMethod,
-            QString("No method %1(%2) in %3")
-                .arg(member, signature, interface.isEmpty() ? QString(Interface) : interface)));
     return true;
 }
 
 void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool isClass) {
-    const QDBusMessage& message = in.message;
+    IncomingCall& call = in.call;
     // Each call that waits on a peer serves the next one inside its wait, on the same stack.
     if (callsInFlight_ >= limits::MaxNestedCalls) {
-        in.via.send(message.createErrorReply(
-            QDBusError::LimitsExceeded,
-            QString("more than %1 calls running inside one another").arg(limits::MaxNestedCalls)));
+        call.replyError(
+            errorName(QDBusError::LimitsExceeded),
+            QString("more than %1 calls running inside one another").arg(limits::MaxNestedCalls));
         return;
     }
     const QString& caller = in.caller;
     ++callsInFlight_;
-    QDBusMessage reply;
     try {
         PeerMapper mapper(*this, caller);
-        InvokeCall call = readInvoke(message, mapper);
+        InvokeCall invoke = readInvoke(call.signature(), call.arguments(), mapper);
         if (onInvoke)
-            onInvoke(message.path(), true);
-        Variant result = object->invoke(call.member, call.kind, call.args);
+            onInvoke(call.path(), true);
+        Variant result = object->invoke(invoke.member, invoke.kind, invoke.args);
         QVariant wireResult = toBus(result, mapper);
         if (isClass && result.hasObject()) {
             if (auto it = paths_.find(result.toObject().get()); it != paths_.end())
                 objects_[it->second].creator = caller;
         }
-        reply = message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(wireResult)),
-                                                 toBusList(call.args, mapper)});
+        call.reply(QVariantList{QVariant::fromValue(QDBusVariant(wireResult)),
+                                toBusList(invoke.args, mapper)});
     } catch (const MarshalError& e) {
-        reply = message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what()));
+        call.replyError(errorName(QDBusError::InvalidArgs), QString::fromUtf8(e.what()));
     } catch (const AutomationError& e) {
-        reply = errorReply(message, e);
+        call.replyError(ErrorName, QString::fromStdString(e.description()), errorDetails(e));
     } catch (const std::exception& e) {
-        reply = errorReply(message, AutomationError(err::InvalidCall, "Quorbel", e.what()));
+        const AutomationError error(err::InvalidCall, "Quorbel", e.what());
+        call.replyError(ErrorName, QString::fromStdString(error.description()),
+                        errorDetails(error));
     }
-    if (message.isReplyRequired())
-        in.via.send(reply);
     --callsInFlight_;
     emit activityChanged();
 }
 
 void BusBridge::handleRelease(const Incoming& in) {
-    const QDBusMessage& message = in.message;
-    dropHolder(message.path(), in.caller, message.arguments()[0].toUInt());
-    if (message.isReplyRequired())
-        in.via.send(message.createReply());
+    dropHolder(in.call.path(), in.caller, in.call.arguments()[0].toUInt());
+    in.call.reply();
     emit activityChanged();
 }
 
@@ -399,47 +463,41 @@ void BusBridge::handleRelease(const Incoming& in) {
 // (the bus, our own name, a peer already gone) would never give it back, and the server would
 // never end.
 void BusBridge::handleGrant(const Incoming& in) {
-    const QDBusMessage& message = in.message;
-    auto found = objects_.find(message.path());
-    const QString peer = message.arguments()[0].toString();
+    auto found = objects_.find(in.call.path());
+    const QString peer = in.call.arguments()[0].toString();
     const bool granted =
         found != objects_.end() && isUniqueBusName(peer) && peer != uniqueName() && watchPeer(peer);
     if (granted)
         ++found->second.holders[peer];
-    if (!message.isReplyRequired())
-        return;
-    in.via.send(granted
-                    ? message.createReply()
-                    : message.createErrorReply(QDBusError::InvalidArgs,
-                                               "\"" + peer.left(300) + "\" is no peer on the bus"));
+    if (granted)
+        in.call.reply();
+    else
+        in.call.replyError(errorName(QDBusError::InvalidArgs),
+                           "\"" + peer.left(300) + "\" is no peer on the bus");
 }
 
 // The interface QtDBus names in every object's introspection: the bridge's objects have no
 // D-Bus properties (automation properties go through Invoke).
 void BusBridge::handleProperties(const Incoming& in) {
-    const QDBusMessage& message = in.message;
-    const QString member = message.member();
-    const QString signature = message.signature();
-    QDBusMessage reply;
+    IncomingCall& call = in.call;
+    const QString member = call.member();
+    const QString signature = call.signature();
     if (member == QLatin1String("GetAll") && signature == QLatin1String("s"))
-        reply = message.createReply(QVariant::fromValue(QVariantMap()));
+        call.reply({QVariant::fromValue(QVariantMap())});
     else if ((member == QLatin1String("Get") && signature == QLatin1String("ss")) ||
              (member == QLatin1String("Set") && signature == QLatin1String("ssv")))
-        reply =
-            message.createErrorReply(QDBusError::UnknownProperty,
-                                     "No property " + message.arguments()[1].toString().left(300));
+        call.replyError(errorName(QDBusError::UnknownProperty),
+                        "No property " + call.arguments()[1].toString().left(300));
     else
-        reply = message.createErrorReply(
-            QDBusError::UnknownMethod,
+        call.replyError(
+            errorName(QDBusError::UnknownMethod),
             QString("No method %1(%2) in %3").arg(member, signature, PropertiesInterface));
-    if (message.isReplyRequired())
-        in.via.send(reply);
 }
 
 bool BusBridge::mayCall(const Incoming& in, bool isClass) {
     if (isClass)
         return isSameUser(in.caller);
-    auto found = objects_.find(in.message.path());
+    auto found = objects_.find(in.call.path());
     return found != objects_.end() && found->second.holders.count(in.caller) != 0;
 }
 

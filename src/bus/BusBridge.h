@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,8 +20,11 @@
 namespace quorbel::bus {
 
 class BridgeNode;
+class DirectConnection;
 class DirectRoute;
+class IncomingCall;
 class RemoteObject;
+struct DirectPendingCall;
 
 // The bridge between Dispatch and one bus connection. It publishes local objects (those handed
 // to a peer, and class factories) under the interface org.quorbel.Dispatch, and carries calls
@@ -106,24 +110,35 @@ class BusBridge : public QObject {
         QString creator;                     // the peer whose CreateInstance made it
     };
 
-    // A message from caller (a unique bus name), answered on via (the bus or a direct connection).
+    // A call from caller (a unique bus name), over the bus or a direct connection.
     struct Incoming {
-        const QDBusMessage& message;
+        IncomingCall& call;
         const QString& caller;
-        const QDBusConnection& via;
     };
-    bool handleMessage(const QDBusMessage& message, const QString& caller,
-                       const QDBusConnection& via);
+    // False when the call is none of the bridge's (QtDBus answers introspection on the bus).
+    bool handleMessage(IncomingCall& call, const QString& caller);
     void handleInvoke(const Incoming& in, const DispatchPtr& object, bool isClass);
     void handleRelease(const Incoming& in);
     void handleGrant(const Incoming& in);
     void handleProperties(const Incoming& in);
     bool mayCall(const Incoming& in, bool isClass);
-    // The connection calls to service take: a direct one when it is open (asking for one on the
-    // first call), otherwise the bus.
-    QDBusConnection routeTo(const QString& service, bool mayOpen);
-    // Waits in a local event loop until the call is answered; false when peer left meanwhile.
+    // The direct connection calls to service take when it is open (asking for one on the first
+    // call), nullptr when they go through the bus.
+    DirectConnection* directTo(const QString& service, bool mayOpen);
+    // Sends a call that wants no answer (Release, Grant) on the route to service.
+    void sendTo(const QString& service, const QString& path, const char* member,
+                const QVariant& argument);
+    Variant callOverBus(const QString& service, const QString& path, const QVariantList& invoke,
+                        std::span<Variant> args);
+    Variant callDirect(DirectConnection& via, const QString& service, const QString& path,
+                       const QVariantList& invoke, std::span<Variant> args);
+    Variant readInvokeReply(const QString& service, const QString& sender,
+                            const QVariantList& reply, std::span<Variant> args);
+    // Waits in a local event loop until the call is answered; false when peer left meanwhile
+    // (or, with a timeout, when the time ran out).
     bool awaitReply(QDBusPendingCall& pending, const QString& peer);
+    bool awaitReply(DirectPendingCall& pending, const QString& peer, int timeoutMs = -1);
+    void runWait(QEventLoop& loop, const QString& peer);
     bool isSameUser(const QString& peer);
     // Whether peer (a unique name) is service or owns it.
     bool isOwner(const QString& peer, const QString& service);

@@ -1,12 +1,9 @@
 #include "bus/DirectRoute.h"
 
-#include <dbus/dbus.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDBusError>
 #include <QDBusPendingCall>
-#include <QDBusServer>
-#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -17,6 +14,9 @@
 
 #include "bus/BusBridge.h"
 #include "bus/BusProtocol.h"
+#include "bus/DirectConnection.h"
+#include "bus/DirectServer.h"
+#include "bus/IncomingCall.h"
 #include "services/Log.h"
 
 namespace quorbel::bus {
@@ -25,26 +25,15 @@ namespace {
 
 constexpr int OpenTimeoutMs = 5000;
 constexpr int HelloTimeoutMs = 5000;
-constexpr const char* LocalPath = "/org/freedesktop/DBus/Local";
-constexpr const char* LocalInterface = "org.freedesktop.DBus.Local";
 constexpr const char* UnavailableError = "org.quorbel.Direct.Unavailable";
 
-// The user id of the process at the other end of the connection's socket.
-std::optional<uid_t> peerUid(const QDBusConnection& connection) {
-    auto* raw = static_cast<DBusConnection*>(connection.internalPointer());
-    int fd = -1;
-    if (!raw || !dbus_connection_get_socket(raw, &fd))
-        return std::nullopt;
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return std::nullopt;
-    return credentials.uid;
+bool isOurs(const DirectConnection& connection) {
+    const std::optional<uid_t> uid = connection.peerUid();
+    return uid && *uid == getuid();
 }
 
-bool isOurs(const QDBusConnection& connection) {
-    const std::optional<uid_t> uid = peerUid(connection);
-    return uid && *uid == getuid();
+QString accessDenied() {
+    return QDBusError::errorString(QDBusError::AccessDenied);
 }
 
 // The runtime folder, when it is the user's alone; otherwise why not.
@@ -77,35 +66,22 @@ QString newToken() {
 
 }  // namespace
 
-DirectLink::DirectLink(DirectRoute& route, QDBusConnection c)
+DirectLink::DirectLink(DirectRoute& route, std::unique_ptr<DirectConnection> c)
     : connection(std::move(c)), route_(route) {
-    connection.registerVirtualObject(RootPath, this, QDBusConnection::SubPath);
-    connection.connect(QString(), LocalPath, LocalInterface, "Disconnected", this,
-                       SLOT(disconnected()));
+    connection->onCall = [this](const DirectMessage& message) { route_.handle(*this, message); };
+    connect(connection.get(), &DirectConnection::disconnected, this, [this] { route_.lost(this); });
 }
 
 DirectLink::~DirectLink() {
     detach();
-    const QString name = connection.name();
-    connection = QDBusConnection(QString());
-    QDBusConnection::disconnectFromPeer(name);
 }
 
 void DirectLink::detach() {
     if (detached_)
         return;
     detached_ = true;
-    connection.disconnect(QString(), LocalPath, LocalInterface, "Disconnected", this,
-                          SLOT(disconnected()));
-    connection.unregisterObject(RootPath, QDBusConnection::UnregisterTree);
-}
-
-bool DirectLink::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
-    return route_.handle(*this, message);
-}
-
-void DirectLink::disconnected() {
-    route_.lost(this);
+    connection->onCall = nullptr;
+    connection->disconnect(this);
 }
 
 DirectRoute::DirectRoute(BusBridge& bridge) : bridge_(bridge) {}
@@ -113,22 +89,16 @@ DirectRoute::DirectRoute(BusBridge& bridge) : bridge_(bridge) {}
 DirectRoute::~DirectRoute() {
     byPeer_.clear();
     links_.clear();
-    server_.reset();
-    if (folder_) {
-        // QtDBus closes the socket from its own thread: the name goes now, whenever that is.
-        folder_->setAutoRemove(false);
-        QFile::remove(folder_->filePath("direct"));
-        QDir().rmdir(folder_->path());
-    }
+    server_.reset();  // removes its socket; the folder goes with folder_
 }
 
 bool DirectRoute::isDisabled() {
     return qEnvironmentVariable("QUORBEL_BUS_DIRECT") == QLatin1String("0");
 }
 
-const QDBusConnection* DirectRoute::connectionTo(const QString& peer) const {
+DirectConnection* DirectRoute::connectionTo(const QString& peer) const {
     auto found = byPeer_.find(peer);
-    return found == byPeer_.end() ? nullptr : &found->second->connection;
+    return found == byPeer_.end() ? nullptr : found->second->connection.get();
 }
 
 void DirectRoute::open(const QString& peer) {
@@ -153,28 +123,17 @@ void DirectRoute::open(const QString& peer) {
                              << ": it offers no local socket:" << address.left(300);
         return;
     }
-    static int serial = 0;
-    const QString name = QString("quorbel-direct-%1").arg(++serial);
-    QDBusConnection connection = QDBusConnection::connectToPeer(address, name);
-    if (!connection.isConnected() || !isOurs(connection)) {
-        qCWarning(lcQuorbel) << "no direct connection to" << peer << "at" << address << ":"
-                             << (connection.isConnected() ? QString("another user's socket")
-                                                          : connection.lastError().message());
-        QDBusConnection::disconnectFromPeer(name);
+    QString why;
+    std::unique_ptr<DirectConnection> connection = DirectConnection::open(address, why);
+    if (connection && !isOurs(*connection))
+        why = "another user's socket";
+    if (!why.isEmpty()) {
+        qCWarning(lcQuorbel) << "no direct connection to" << peer << "at" << address << ":" << why;
         return;
     }
     // The link may close while the greeting waits.
-    QPointer<DirectLink> link = adopt(connection);
-    QDBusMessage hello =
-        QDBusMessage::createMethodCall(QString(), RootPath, DirectInterface, "Hello");
-    hello << offer.arguments().value(1).toString();
-    QDBusPendingCall greeted = connection.asyncCall(hello, HelloTimeoutMs);
-    const bool answered = bridge_.awaitReply(greeted, peer);
-    if (!link || link->isDetached() || !answered ||
-        greeted.reply().type() == QDBusMessage::ErrorMessage) {
-        if (answered)
-            qCWarning(lcQuorbel) << "no direct connection to" << peer
-                                 << ": the greeting failed:" << greeted.reply().errorMessage();
+    QPointer<DirectLink> link = adopt(std::move(connection));
+    if (!greet(*link, peer, offer.arguments().value(1).toString())) {
         close(link.data());
         return;
     }
@@ -182,18 +141,33 @@ void DirectRoute::open(const QString& peer) {
     byPeer_.emplace(peer, link.data());
 }
 
-QDBusMessage DirectRoute::answerOpen(const QDBusMessage& message, const QString& caller) {
+bool DirectRoute::greet(DirectLink& link, const QString& peer, const QString& token) {
+    QPointer<DirectLink> watched(&link);
+    std::shared_ptr<DirectPendingCall> greeted = link.connection->call(
+        DirectMessage::methodCall(RootPath, DirectInterface, "Hello", {token}));
+    const bool answered = bridge_.awaitReply(*greeted, peer, HelloTimeoutMs);
+    if (!watched || watched->isDetached() || !answered || greeted->disconnected)
+        return false;
+    if (greeted->reply.isError()) {
+        qCWarning(lcQuorbel) << "no direct connection to" << peer
+                             << ": the greeting failed:" << greeted->reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+DirectRoute::Offer DirectRoute::answerOpen(const QString& caller) {
     if (!bridge_.isSameUser(caller))
-        return message.createErrorReply(QDBusError::AccessDenied, caller + " is not of this user");
+        return {{}, accessDenied(), caller + " is not of this user"};
     QString why;
     if (!listen(why)) {
         qCWarning(lcQuorbel) << "offering no direct connection:" << why;
-        return message.createErrorReply(UnavailableError, why);
+        return {{}, UnavailableError, why};
     }
     // One token per peer, good for one connection: a newer request replaces it.
     const QString token = newToken();
     tokens_[caller] = token;
-    return message.createReply(QVariantList{server_->address(), token});
+    return {{server_->address(), token}, {}, {}};
 }
 
 bool DirectRoute::listen(QString& why) {
@@ -209,25 +183,26 @@ bool DirectRoute::listen(QString& why) {
         return false;
     }
     const QString socket = folder->filePath("direct");
-    auto server = std::make_unique<QDBusServer>("unix:path=" + socket);
-    if (!server->isConnected()) {
-        why = "cannot listen on " + socket + ": " + server->lastError().message();
+    std::unique_ptr<DirectServer> server = DirectServer::listen("unix:path=" + socket, why);
+    if (!server) {
+        why = "cannot listen on " + socket + ": " + why;
         return false;
     }
     ::chmod(QFile::encodeName(socket).constData(), 0600);
-    connect(server.get(), &QDBusServer::newConnection, this, &DirectRoute::accept);
+    server->onConnection = [this](std::unique_ptr<DirectConnection> connection) {
+        accept(std::move(connection));
+    };
     folder_ = std::move(folder);
     server_ = std::move(server);
     return true;
 }
 
-void DirectRoute::accept(const QDBusConnection& connection) {
-    if (!isOurs(connection)) {
+void DirectRoute::accept(std::unique_ptr<DirectConnection> connection) {
+    if (!isOurs(*connection)) {
         qCWarning(lcQuorbel) << "refused a direct connection from another user";
-        QDBusConnection::disconnectFromPeer(connection.name());
         return;
     }
-    DirectLink* link = adopt(connection);
+    DirectLink* link = adopt(std::move(connection));
     // A connection that does not introduce itself in time is closed.
     QPointer<DirectLink> watched(link);
     QTimer::singleShot(HelloTimeoutMs, this, [this, watched] {
@@ -236,29 +211,31 @@ void DirectRoute::accept(const QDBusConnection& connection) {
     });
 }
 
-DirectLink* DirectRoute::adopt(const QDBusConnection& connection) {
-    links_.push_back(std::make_unique<DirectLink>(*this, connection));
+DirectLink* DirectRoute::adopt(std::unique_ptr<DirectConnection> connection) {
+    links_.push_back(std::make_unique<DirectLink>(*this, std::move(connection)));
     return links_.back().get();
 }
 
-bool DirectRoute::handle(DirectLink& link, const QDBusMessage& message) {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
+void DirectRoute::handle(DirectLink& link, const DirectMessage& message) {
     if (message.interface() == QLatin1String(DirectInterface) &&
         message.member() == QLatin1String("Hello") && message.signature() == QLatin1String("s")) {
         hello(link, message);
-        return true;
+        return;
     }
+    DirectIncomingCall call(message, link.connection.get());
     if (link.peer.isEmpty()) {
-        link.connection.send(
-            message.createErrorReply(QDBusError::AccessDenied, "no Hello on this connection"));
-        return true;
+        call.replyError(accessDenied(), "no Hello on this connection");
+        return;
     }
-    return bridge_.handleMessage(message, link.peer, link.connection);
+    const QString peer = link.peer;  // the link may close while the call runs
+    if (!bridge_.handleMessage(call, peer))
+        call.replyError(
+            QDBusError::errorString(QDBusError::UnknownMethod),
+            "No method " + message.member().left(300) + " in " + message.interface().left(300));
 }
 
-void DirectRoute::hello(DirectLink& link, const QDBusMessage& message) {
-    const QString token = message.arguments()[0].toString();
+void DirectRoute::hello(DirectLink& link, const DirectMessage& message) {
+    const QString token = message.arguments().value(0).toString();
     QString peer;
     for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
         if (!token.isEmpty() && it->second == token) {
@@ -266,9 +243,9 @@ void DirectRoute::hello(DirectLink& link, const QDBusMessage& message) {
             tokens_.erase(it);
             break;
         }
+    DirectIncomingCall call(message, link.connection.get());
     if (!link.peer.isEmpty() || peer.isEmpty() || !bridge_.watchPeer(peer)) {
-        link.connection.send(
-            message.createErrorReply(QDBusError::AccessDenied, "unknown or spent token"));
+        call.replyError(accessDenied(), "unknown or spent token");
         QMetaObject::invokeMethod(
             this, [this, watched = QPointer<DirectLink>(&link)] { close(watched.data()); },
             Qt::QueuedConnection);
@@ -276,7 +253,7 @@ void DirectRoute::hello(DirectLink& link, const QDBusMessage& message) {
     }
     link.peer = peer;
     byPeer_.emplace(peer, &link);
-    link.connection.send(message.createReply());
+    call.reply();
 }
 
 void DirectRoute::forget(const QString& peer) {

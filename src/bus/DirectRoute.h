@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -10,33 +7,31 @@
 #include <memory>
 #include <vector>
 
-class QDBusServer;
+#include "bus/DirectMessage.h"
+
 class QTemporaryDir;
 
 namespace quorbel::bus {
 
 class BusBridge;
+class DirectConnection;
 class DirectRoute;
+class DirectServer;
 
 // One direct connection to a peer. Its identity is the peer's unique bus name, learnt from the
 // token the peer was given over the bus (Hello); before that it carries nothing but the Hello.
-class DirectLink : public QDBusVirtualObject {
+class DirectLink : public QObject {
     Q_OBJECT
   public:
-    DirectLink(DirectRoute& route, QDBusConnection connection);
+    DirectLink(DirectRoute& route, std::unique_ptr<DirectConnection> connection);
     ~DirectLink() override;
 
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override;
-    QString introspect(const QString&) const override { return {}; }
     // Stops handing the connection's messages and its closing to the route.
     void detach();
     bool isDetached() const { return detached_; }
 
-    QDBusConnection connection;
+    std::unique_ptr<DirectConnection> connection;
     QString peer;  // empty until the Hello
-
-  public slots:
-    void disconnected();
 
   private:
     DirectRoute& route_;
@@ -44,7 +39,7 @@ class DirectLink : public QDBusVirtualObject {
 };
 
 // The direct route: D-Bus connections of their own between this bridge and its peers, past the
-// bus daemon, once the bus has introduced them.
+// bus daemon, once the bus has introduced them. They are served on this thread.
 //
 // The offering side listens on a socket in a folder of its own below $XDG_RUNTIME_DIR (0700, the
 // socket 0600); a peer of the same user asks it over the bus for the address and a one-time token
@@ -58,12 +53,17 @@ class DirectRoute : public QObject {
     ~DirectRoute() override;
 
     // The open connection to peer, or nullptr.
-    const QDBusConnection* connectionTo(const QString& peer) const;
+    DirectConnection* connectionTo(const QString& peer) const;
     // Asks peer for a direct connection unless that was tried before; the wait serves calls as
     // the bridge's calls do. On failure the bus stays the route to that peer.
     void open(const QString& peer);
-    // Answers a peer's Open, received over the bus.
-    QDBusMessage answerOpen(const QDBusMessage& message, const QString& caller);
+    // Answers a peer's Open, received over the bus: the reply's arguments, or an error.
+    struct Offer {
+        QVariantList arguments;
+        QString errorName;
+        QString error;
+    };
+    Offer answerOpen(const QString& caller);
     // Closes the connections of a peer that left.
     void forget(const QString& peer);
 
@@ -76,17 +76,18 @@ class DirectRoute : public QObject {
 
   private:
     friend class DirectLink;
-    bool handle(DirectLink& link, const QDBusMessage& message);
-    void hello(DirectLink& link, const QDBusMessage& message);
+    void handle(DirectLink& link, const DirectMessage& message);
+    void hello(DirectLink& link, const DirectMessage& message);
+    bool greet(DirectLink& link, const QString& peer, const QString& token);
     bool listen(QString& why);
-    void accept(const QDBusConnection& connection);
-    DirectLink* adopt(const QDBusConnection& connection);
+    void accept(std::unique_ptr<DirectConnection> connection);
+    DirectLink* adopt(std::unique_ptr<DirectConnection> connection);
     void close(DirectLink* link);
     void lost(DirectLink* link);
 
     BusBridge& bridge_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<QDBusServer> server_;
+    std::unique_ptr<DirectServer> server_;
     std::vector<std::unique_ptr<DirectLink>> links_;
     std::map<QString, DirectLink*> byPeer_;
     std::map<QString, QString> tokens_;  // peer -> the token it was given

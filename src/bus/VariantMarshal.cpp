@@ -253,9 +253,8 @@ std::vector<Variant> fromBusList(const QVariant& list, ObjectMapper& mapper) {
     return Decoder(mapper).list(list);
 }
 
-InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper) {
-    const QList<QVariant> in = call.arguments();
-    if (call.signature() != QLatin1String("syav") || in.size() != 3)
+InvokeCall readInvoke(const QString& signature, const QVariantList& in, ObjectMapper& mapper) {
+    if (signature != QLatin1String("syav") || in.size() != 3)
         throw MarshalError("the call is not Invoke(s member, y kind, av args)");
     const uint kind = in[1].value<uchar>();
     if (kind > uint(InvokeKind::PropertyPut))
@@ -263,8 +262,11 @@ InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper) {
     return {in[0].toString().toStdString(), InvokeKind(kind), fromBusList(in[2], mapper)};
 }
 
-InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper) {
-    const QList<QVariant> out = reply.arguments();
+InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper) {
+    return readInvoke(call.signature(), call.arguments(), mapper);
+}
+
+InvokeReply readReply(const QVariantList& out, ObjectMapper& mapper) {
     if (out.size() != 2 || out[0].metaType() != QMetaType::fromType<QDBusVariant>())
         throw MarshalError("the reply is not (v result, av args)");
     // One budget for the whole reply.
@@ -273,31 +275,29 @@ InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper) {
     return {std::move(result), decoder.list(out[1])};
 }
 
-QDBusMessage errorReply(const QDBusMessage& call, const AutomationError& error) {
-    QDBusMessage reply =
-        call.createErrorReply(ErrorName, QString::fromStdString(error.description()));
-    reply << int(error.number()) << QString::fromStdString(error.source());
-    return reply;
+InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper) {
+    return readReply(reply.arguments(), mapper);
 }
 
-AutomationError errorFromReply(const QDBusMessage& reply) {
-    const QList<QVariant> args = reply.arguments();
-    const QString name = reply.errorName();
-    const std::string message = reply.errorMessage().toStdString();
+QVariantList errorDetails(const AutomationError& error) {
+    return {int(error.number()), QString::fromStdString(error.source())};
+}
+
+AutomationError errorFromReply(const QString& name, const QString& text, const QVariantList& args) {
+    const std::string message = text.toStdString();
     if (name == QLatin1String(ErrorName) && args.size() >= 3 &&
         args[1].metaType().id() == QMetaType::Int && args[2].metaType().id() == QMetaType::QString)
         return AutomationError(args[1].toInt(), args[2].toString().toStdString(), message);
-    const QDBusError::ErrorType type = QDBusError(reply).type();
-    switch (type) {
-        case QDBusError::ServiceUnknown:
-        case QDBusError::NoReply:
-        case QDBusError::Disconnected:
-        case QDBusError::NoServer:
-        case QDBusError::UnknownObject:
+    for (QDBusError::ErrorType gone :
+         {QDBusError::ServiceUnknown, QDBusError::NoReply, QDBusError::Disconnected,
+          QDBusError::NoServer, QDBusError::UnknownObject})
+        if (name == QDBusError::errorString(gone))
             return AutomationError(PeerGone, name.toStdString(), message);
-        default:
-            return AutomationError(err::InvalidCall, name.toStdString(), message);
-    }
+    return AutomationError(err::InvalidCall, name.toStdString(), message);
+}
+
+AutomationError errorFromReply(const QDBusMessage& reply) {
+    return errorFromReply(reply.errorName(), reply.errorMessage(), reply.arguments());
 }
 
 AutomationError peerGoneError(const QString& peer) {

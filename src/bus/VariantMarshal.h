@@ -56,24 +56,31 @@ QVariantList toBusList(std::span<const Variant> values, ObjectMapper& mapper);
 std::vector<Variant> fromBusList(const QVariant& list, ObjectMapper& mapper);
 
 // An incoming call Invoke(s member, y kind, av args) and a reply (v result, av args), read with
-// the limits; MarshalError when the message is no such call or reply.
+// the limits; MarshalError when the message is no such call or reply. The message comes from the
+// bus (QDBusMessage) or a direct connection (its signature and arguments).
 struct InvokeCall {
     std::string member;
     InvokeKind kind = InvokeKind::Method;
     std::vector<Variant> args;
 };
+InvokeCall readInvoke(const QString& signature, const QVariantList& arguments,
+                      ObjectMapper& mapper);
 InvokeCall readInvoke(const QDBusMessage& call, ObjectMapper& mapper);
 struct InvokeReply {
     Variant result;
     std::vector<Variant> args;
 };
+InvokeReply readReply(const QVariantList& arguments, ObjectMapper& mapper);
 InvokeReply readReply(const QDBusMessage& reply, ObjectMapper& mapper);
 
-// An automation error as a D-Bus error reply (name org.quorbel.Dispatch.Error, arguments
-// description, number, source) and back. Any other D-Bus error becomes the automation error
-// that fits it: 429 when the class's server cannot be reached at creation, 462 when the peer
-// is gone, 5 for the rest, with the D-Bus error name as source.
-QDBusMessage errorReply(const QDBusMessage& call, const AutomationError& error);
+// An automation error crosses as a D-Bus error named org.quorbel.Dispatch.Error whose arguments
+// are the description, number and source; errorDetails gives the two after the description.
+// Any other D-Bus error becomes the automation error that fits it: 429 when the class's server
+// cannot be reached at creation, 462 when the peer is gone, 5 for the rest, with the D-Bus error
+// name as source.
+QVariantList errorDetails(const AutomationError& error);
+AutomationError errorFromReply(const QString& name, const QString& message,
+                               const QVariantList& arguments);
 AutomationError errorFromReply(const QDBusMessage& reply);
 
 // The error of a call whose peer left the bus (the automation "remote server unavailable").
