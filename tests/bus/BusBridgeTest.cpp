@@ -42,9 +42,9 @@ class BusBridgeTest : public ::testing::Test {
     }
     void TearDown() override { ClassRegistry::instance().unregisterClass(EchoProgId); }
 
-    DispatchPtr createEcho() {
-        RemoteObject factory(hostBridge.get(), serverBridge->uniqueName(), classPath(EchoProgId),
-                             0);
+    DispatchPtr createEcho() { return createEcho(*hostBridge); }
+    DispatchPtr createEcho(BusBridge& host) {
+        RemoteObject factory(&host, serverBridge->uniqueName(), classPath(EchoProgId), 0);
         return factory.call("CreateInstance").toObject();
     }
 
@@ -72,44 +72,56 @@ QDBusMessage send(const QDBusConnection& connection, const QDBusMessage& message
 
 }  // namespace
 
+// Over the direct connection and through the daemon: each route has its own marshalling.
 TEST_F(BusBridgeTest, valuesAndByReferenceArgumentsCrossTheBusUnchanged) {
-    DispatchPtr echo = createEcho();
-    ASSERT_TRUE(echo);
+    BusBridge daemonOnly(bus.connect("quorbel-test-host-daemon"), nullptr, false);
     auto table = VariantArray::create({{-1, 0}, {2, 3}});
     (*table)(-1, 2) = Variant(int16_t(5));
     (*table)(0, 3) = Variant(VariantArray::fromList({Variant("x"), Variant::null()}));
-    for (const Variant& v :
-         {Variant(), Variant::null(), Variant::missing(), Variant(int16_t(-2)), Variant(70000),
-          Variant(0.1), Variant(true), Variant("Grüße"), Variant::nothing(), Variant(table)}) {
-        std::vector<Variant> args{v};
-        EXPECT_TRUE(test::sameValue(echo->invoke("Echo", InvokeKind::Method, args), v))
-            << varTypeName(v.type());
-        EXPECT_TRUE(test::sameValue(args[0], v)) << "argument given back";
+    for (BusBridge* host : {hostBridge.get(), &daemonOnly}) {
+        const bool direct = host == hostBridge.get();
+        SCOPED_TRACE(direct ? "direct" : "daemon");
+        DispatchPtr echo = createEcho(*host);
+        ASSERT_TRUE(echo);
+        ASSERT_EQ(host->isDirectTo(serverBridge->uniqueName()), direct);
+        for (const Variant& v :
+             {Variant(), Variant::null(), Variant::missing(), Variant(int16_t(-2)), Variant(70000),
+              Variant(0.1), Variant(true), Variant("Grüße"), Variant(""), Variant::nothing(),
+              Variant(table), Variant(VariantArray::fromList({}))}) {
+            std::vector<Variant> args{v};
+            EXPECT_TRUE(test::sameValue(echo->invoke("Echo", InvokeKind::Method, args), v))
+                << varTypeName(v.type());
+            EXPECT_TRUE(test::sameValue(args[0], v)) << "argument given back";
+        }
+        std::vector<Variant> args{Variant()};
+        EXPECT_EQ(echo->invoke("Fill", InvokeKind::Method, args).toInt16(), 3);
+        ASSERT_TRUE(args[0].isArray());
+        const VariantArray& filled = *args[0].toArray();
+        EXPECT_EQ(filled.lowerBound(2), -1);
+        EXPECT_EQ(filled(2, 1).toInt16(), 21);
+        EXPECT_EQ(filled(2, 1).type(), VarType::Int16);
     }
-    std::vector<Variant> args{Variant()};
-    EXPECT_EQ(echo->invoke("Fill", InvokeKind::Method, args).toInt16(), 3);
-    ASSERT_TRUE(args[0].isArray());
-    const VariantArray& filled = *args[0].toArray();
-    EXPECT_EQ(filled.lowerBound(2), -1);
-    EXPECT_EQ(filled(2, 1).toInt16(), 21);
-    EXPECT_EQ(filled(2, 1).type(), VarType::Int16);
 }
 
 TEST_F(BusBridgeTest, automationErrorsKeepNumberSourceAndDescription) {
-    DispatchPtr echo = createEcho();
-    try {
-        echo->call("Raise", 5001, "RegEntry", "Key not found");
-        FAIL() << "no error";
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 5001);
-        EXPECT_EQ(e.source(), "RegEntry");
-        EXPECT_EQ(e.description(), "Key not found");
-    }
-    try {
-        echo->call("NoSuchMember");
-        FAIL() << "no error";
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), err::MemberNotSupported);
+    BusBridge daemonOnly(bus.connect("quorbel-test-host-daemon"), nullptr, false);
+    for (BusBridge* host : {hostBridge.get(), &daemonOnly}) {
+        SCOPED_TRACE(host == hostBridge.get() ? "direct" : "daemon");
+        DispatchPtr echo = createEcho(*host);
+        try {
+            echo->call("Raise", 5001, "RegEntry", "Key not found");
+            FAIL() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), 5001);
+            EXPECT_EQ(e.source(), "RegEntry");
+            EXPECT_EQ(e.description(), "Key not found");
+        }
+        try {
+            echo->call("NoSuchMember");
+            FAIL() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), err::MemberNotSupported);
+        }
     }
 }
 

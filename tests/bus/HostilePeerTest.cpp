@@ -66,9 +66,25 @@ class HostilePeer {
     QDBusPendingCall sendAsync(const QString& service, const QString& path,
                                const QString& interface, const QString& member,
                                const QVariantList& args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, member);
+        const bool direct = direct_ && service == directPeer_;
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(direct ? QString() : service, path, interface, member);
         m.setArguments(args);
-        return connection_.asyncCall(m, 60000);
+        return (direct ? *direct_ : connection_).asyncCall(m, 60000);
+    }
+    // From now on, what it sends to server goes over a direct connection of its own, opened
+    // with the token the server gave it over the bus.
+    bool goDirect(const QString& server) {
+        const QDBusMessage offer = send(server, RootPath, DirectInterface, "Open", {});
+        if (offer.type() != QDBusMessage::ReplyMessage || offer.arguments().size() != 2)
+            return false;
+        QDBusConnection::disconnectFromPeer("quorbel-test-hostile-direct");
+        direct_.emplace(QDBusConnection::connectToPeer(offer.arguments()[0].toString(),
+                                                       "quorbel-test-hostile-direct"));
+        directPeer_ = server;
+        const QDBusMessage hello =
+            send(server, RootPath, DirectInterface, "Hello", {offer.arguments()[1].toString()});
+        return hello.type() == QDBusMessage::ReplyMessage;
     }
     // An agent of its own, created through the class factory as a host does.
     std::pair<QString, QString> createAgent() {
@@ -85,16 +101,30 @@ class HostilePeer {
   private:
     QDBusConnection connection_;
     SilentNode silent_;
+    std::optional<QDBusConnection> direct_;
+    QString directPeer_;
 };
 
-class HostilePeerTest : public test::ServerOnBus {};
+class HostilePeerTest : public test::ServerOnBus {
+  protected:
+    void sendEveryHostileMessage(bool direct);
+};
 
 }  // namespace
 
-// Each message, sent from a connection of its own, is answered with its error, the server keeps
-// running (the same process), and nothing reaches the host whose agent the server serves
+// Each message, sent from a connection of its own (through the daemon, or over a direct
+// connection, where the server reads messages itself), is answered with its error, the server
+// keeps running (the same process), and nothing reaches the host whose agent the server serves
 // meanwhile.
 TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
+    sendEveryHostileMessage(false);
+}
+
+TEST_F(HostilePeerTest, everyHostileMessageOverADirectConnectionGetsItsError) {
+    sendEveryHostileMessage(true);
+}
+
+void HostilePeerTest::sendEveryHostileMessage(bool direct) {
     ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
     const qint64 server = bus.ownerPid(ServerBusName);
     ASSERT_GT(server, 0);
@@ -106,6 +136,8 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
     HostilePeer peer(bus);
     const auto [serverName, agent] = peer.createAgent();
     ASSERT_FALSE(agent.isEmpty());
+    if (direct)
+        ASSERT_TRUE(peer.goDirect(serverName));
     QString gone;
     {
         QDBusConnection left = bus.connect("quorbel-test-gone");
@@ -120,6 +152,12 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
     BusArray huge;
     huge.bounds = {{0, int32_t(limits::MaxValues)}};
     for (size_t i = 0; i <= limits::MaxValues; ++i) huge.elements << QVariant::fromValue(uchar(0));
+
+    QDBusArgument oddStructure;
+    oddStructure.beginStructure();
+    oddStructure << QString("x") << qlonglong(1);
+    oddStructure.endStructure();
+    const QVariantMap dictionary{{"x", 1}};
 
     const QString factory = classPath("Quorbel.SphereAgent");
     const QString invalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
@@ -205,6 +243,10 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
         {"an argument of a type automation has no value for", agent, Interface, "Invoke",
          invokeArgs("InternalSendCommand", 0, {QVariant::fromValue(qulonglong(1) << 60)}),
          invalidArgs},
+        {"a structure automation has no value for", agent, Interface, "Invoke",
+         invokeArgs("InternalSendCommand", 0, {QVariant::fromValue(oddStructure)}), invalidArgs},
+        {"a dictionary", agent, Interface, "Invoke",
+         invokeArgs("InternalSendCommand", 0, {QVariant::fromValue(dictionary)}), invalidArgs},
         {"a Release whose count is text",
          agent,
          Interface,
@@ -219,8 +261,10 @@ TEST_F(HostilePeerTest, everyHostileMessageGetsItsErrorAndTheServerServesOn) {
         const QDBusMessage reply = peer.send(serverName, c.path, c.interface, c.member, c.args);
         EXPECT_EQ(reply.errorName().toStdString(), c.error.toStdString())
             << c.name << ": " << reply.errorMessage().toStdString();
-        if (c.number != 0 && reply.arguments().size() >= 2)
+        if (c.number != 0) {
+            ASSERT_GE(reply.arguments().size(), 3) << c.name;
             EXPECT_EQ(reply.arguments()[1].toInt(), c.number) << c.name;
+        }
         ASSERT_EQ(bus.ownerPid(ServerBusName), server) << "the server died of: " << c.name;
     }
 
