@@ -2,10 +2,12 @@
 // Invoke(s member, y kind, av args) or a reply (v result, av args), chosen by the first byte.
 // The body gets a fixed header, libdbus checks the message as it checks one off the wire, and a
 // real peer-to-peer connection carries it into QtDBus, whose message the bridge's reader takes
-// apart with a mapper that lets every well-formed reference through.
+// apart with a mapper that lets every well-formed reference through. The same message is read
+// as a direct connection reads it (libdbus's message, without QtDBus).
 //
 // Checks besides surviving it: the reader accepts the message or refuses it with its own error
-// (MarshalError); what it accepts stays within its limits and, written again, reads back alike.
+// (MarshalError); what it accepts stays within its limits and, written again, reads back alike;
+// both ways of reading agree on whether to accept it and on what it holds.
 #include <dbus/dbus.h>
 
 #include <QCoreApplication>
@@ -21,12 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "automation/VariantArray.h"
 #include "bus/BusProtocol.h"
+#include "bus/DirectMessage.h"
 #include "bus/VariantMarshal.h"
 
 using namespace quorbel;
@@ -135,28 +139,45 @@ void checkRead(const Variant* result, const std::vector<Variant>& args, PassingM
         fail("read back differently:\n  " + before + "\n  " + after);
 }
 
-void readMessage(const QDBusMessage& message) {
+// What the reader makes of a message: its values as text, or "refused".
+std::string readMessage(bool invoke, const QString& signature,
+                        const std::function<QVariantList()>& arguments) {
     PassingMapper mapper;
     try {
-        if (message.member() == QLatin1String("Invoke")) {
-            const InvokeCall call = readInvoke(message, mapper);
+        size_t values = 0;
+        if (invoke) {
+            const InvokeCall call = readInvoke(signature, arguments(), mapper);
             checkRead(nullptr, call.args, mapper);
-        } else {
-            const InvokeReply reply = readReply(message, mapper);
-            checkRead(&reply.result, reply.args, mapper);
+            return call.member + describe(call.args, mapper, values);
         }
+        const InvokeReply reply = readReply(arguments(), mapper);
+        checkRead(&reply.result, reply.args, mapper);
+        return describe(reply.result, mapper, values) + describe(reply.args, mapper, values);
     } catch (const MarshalError&) {
-        // the reader's own refusal
+        return "refused";  // the reader's own refusal
     } catch (const std::exception& e) {
         fail(std::string("escaped the reader: ") + e.what());
     }
+}
+
+std::string readMessage(const QDBusMessage& message) {
+    return readMessage(message.member() == QLatin1String("Invoke"), message.signature(),
+                       [&] { return message.arguments(); });
+}
+
+std::string readDirect(DBusMessage* raw) {
+    const DirectMessage message = DirectMessage::share(raw);
+    return readMessage(message.member() == QLatin1String("Invoke"), message.signature(),
+                       [&] { return message.arguments(); });
 }
 
 // The receiving end: QtDBus hands it every message of the connection.
 class Receiver : public QDBusVirtualObject {
   public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        readMessage(message);
+        const std::string verdict = readMessage(message);
+        if (verdict != expected)
+            fail("the two readers disagree:\n  direct: " + expected + "\n  QtDBus: " + verdict);
         ++received;
         if (loop)
             loop->quit();
@@ -166,6 +187,7 @@ class Receiver : public QDBusVirtualObject {
 
     int received = 0;
     QEventLoop* loop = nullptr;
+    std::string expected;  // what the direct reading made of the message on its way
 };
 
 struct Channel {
@@ -269,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dbus_error_free(&error);
         return 0;  // libdbus would not have let it through either
     }
+    channel->receiver.expected = readDirect(message);
     const int before = channel->receiver.received;
     if (!dbus_connection_send(channel->sender, message, nullptr))
         fail("cannot send");

@@ -9,9 +9,10 @@ namespace quorbel::test {
 
 namespace {
 
+// Absolute: the bus reads a relative folder from where its configuration file lies.
 QString buildServiceDir() {
     const char* build = std::getenv("QUORBEL_BINARY_DIR");
-    return QString::fromUtf8(build ? build : ".") + "/share/dbus-1/services";
+    return QDir(QString::fromUtf8(build ? build : ".")).absoluteFilePath("share/dbus-1/services");
 }
 
 QString config(const QString& socketDir, const QString& serviceDir) {
