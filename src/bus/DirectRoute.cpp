@@ -17,6 +17,7 @@
 #include "bus/DirectConnection.h"
 #include "bus/DirectServer.h"
 #include "bus/IncomingCall.h"
+#include "bus/StaleRuntimeFolders.h"
 #include "services/Log.h"
 
 namespace quorbel::bus {
@@ -176,6 +177,7 @@ bool DirectRoute::listen(QString& why) {
     const QString runtime = runtimeFolder(why);
     if (runtime.isEmpty())
         return false;
+    removeStaleRuntimeFolders(runtime);
     // A folder of our own (0700): nobody else can reach the socket or replace it.
     auto folder = std::make_unique<QTemporaryDir>(runtime + "/quorbel-XXXXXX");
     if (!folder->isValid()) {

@@ -4,12 +4,20 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "BusTestObjects.h"
 #include "PrivateBus.h"
@@ -415,4 +423,57 @@ TEST_F(BusBridgeTest, tellsWhetherTheInnermostLoopAwaitsAReply) {
     EXPECT_EQ(inWait, std::optional<bool>(true));
     EXPECT_EQ(inLoopInsideWait, std::optional<bool>(false));
     EXPECT_EQ(inWaitAgain, std::optional<bool>(true));
+}
+
+namespace {
+// A socket at path; it listens until the returned descriptor is closed, after which the file is
+// what a killed server leaves.
+int bindSocket(const QString& path, bool listening) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (listening)
+        EXPECT_EQ(::listen(fd, 4), 0);
+    return fd;
+}
+
+void leaveDeadSocket(const QString& path) {
+    ::close(bindSocket(path, false));
+}
+
+void makeOld(const QString& path) {
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+}  // namespace
+
+// A server killed without cleaning up leaves its folder and socket in the runtime folder; the next
+// one to listen removes them, and nothing that may still be in use.
+TEST_F(BusBridgeTest, theFolderOfAKilledServerGoesWhenTheNextOneListens) {
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const char* name :
+         {"quorbel-dead01", "quorbel-young1", "quorbel-other1", "quorbel-live01", "quorbel-empty1"})
+        ASSERT_TRUE(runtime.mkdir(name));
+    for (const char* name : {"quorbel-dead01", "quorbel-young1", "quorbel-other1"})
+        leaveDeadSocket(runtime.filePath(QString(name) + "/direct"));
+    QFile other(runtime.filePath("quorbel-other1/notes"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    const int live = bindSocket(runtime.filePath("quorbel-live01/direct"), true);
+    for (const char* name :
+         {"quorbel-dead01", "quorbel-other1", "quorbel-live01", "quorbel-empty1"})
+        makeOld(runtime.filePath(name));
+
+    ASSERT_TRUE(createEcho());
+    ASSERT_TRUE(hostBridge->isDirectTo(serverBridge->uniqueName()));
+    EXPECT_FALSE(runtime.exists("quorbel-dead01")) << "a dead server's folder";
+    EXPECT_FALSE(runtime.exists("quorbel-empty1")) << "a folder that never got its socket";
+    EXPECT_TRUE(runtime.exists("quorbel-young1/direct")) << "a server setting up";
+    EXPECT_TRUE(runtime.exists("quorbel-other1/direct")) << "a folder holding something else";
+    EXPECT_TRUE(runtime.exists("quorbel-live01/direct")) << "a server that listens";
+    ::close(live);
 }
