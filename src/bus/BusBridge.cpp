@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <climits>
+#include <optional>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -279,10 +280,11 @@ bool BusBridge::awaitReply(DirectPendingCall& pending, const QString& peer, int 
     if (!pending.finished) {
         QEventLoop loop;
         pending.onFinished = [&loop] { loop.quit(); };
-        QTimer timer;
+        std::optional<QTimer> timer;
         if (timeoutMs >= 0) {
-            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(timeoutMs);
+            timer.emplace();
+            connect(&*timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer->start(timeoutMs);
         }
         runWait(loop, peer);
         pending.onFinished = nullptr;

@@ -29,6 +29,7 @@ void LoopWatches::serve(DBusServer* server) {
 
 dbus_bool_t LoopWatches::addWatch(DBusWatch* watch, void* self) {
     auto* watches = static_cast<LoopWatches*>(self);
+    // libdbus watches reading and writing of a socket with a watch each.
     const unsigned int flags = dbus_watch_get_flags(watch);
     const auto type =
         (flags & DBUS_WATCH_WRITABLE) ? QSocketNotifier::Write : QSocketNotifier::Read;
