@@ -36,7 +36,8 @@ void callAgentUnattended(HostModel& model, std::string_view member, std::vector<
 
 void callAgentLater(std::weak_ptr<HostModel> model, std::string member, std::vector<Variant> args,
                     int delayMs) {
-    QTimer::singleShot(delayMs, [model, member, args]() mutable {
+    QTimer::singleShot(delayMs, [model = std::move(model), member = std::move(member),
+                                 args = std::move(args)]() mutable {
         if (std::shared_ptr<HostModel> m = model.lock())
             callAgentUnattended(*m, member, std::move(args));
     });

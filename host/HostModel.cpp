@@ -74,8 +74,8 @@ std::vector<const Feature*> HostModel::featuresOfTypes(const std::vector<int16_t
     return out;
 }
 
-size_t HostModel::recordCall(HostCall call) {
-    call.ordinal = ordinals_[foldMemberName(call.object + "." + call.member)]++;
+size_t HostModel::recordCall(HostCall&& call) {
+    call.ordinal = entryOf(entryOf(ordinals_, call.object), call.member)++;
     calls.push_back(std::move(call));
     return calls.size() - 1;
 }

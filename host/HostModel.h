@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +14,7 @@
 #include "HostPart.h"
 #include "ReportTable.h"
 #include "automation/Dispatch.h"
+#include "automation/FoldedNameMap.h"
 
 namespace quorbel {
 
@@ -92,7 +92,7 @@ class HostModel {
     std::vector<const Feature*> featuresOfTypes(const std::vector<int16_t>& types) const;
 
     // Appends a call to the record, numbering it among the calls of its member; returns its index.
-    size_t recordCall(HostCall call);
+    size_t recordCall(HostCall&& call);
     // Raises the error a raise rule configures for this call, if any.
     void raiseIfConfigured(std::string_view object, std::string_view member,
                            std::span<const Variant> args, int ordinal) const;
@@ -110,7 +110,7 @@ class HostModel {
     std::vector<const HostCall*> callsTo(std::string_view object, std::string_view member) const;
 
   private:
-    std::map<std::string, int> ordinals_;
+    FoldedNameMap<FoldedNameMap<int>> ordinals_;  // calls so far, by object and member
 };
 
 }  // namespace quorbel

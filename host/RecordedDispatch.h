@@ -30,7 +30,7 @@ Variant invokeRecorded(const std::shared_ptr<HostModel>& modelRef, std::string_v
     try {
         model->raiseIfConfigured(object, model->calls[index].member, args,
                                  model->calls[index].ordinal);
-        Variant result = table.invoke(self, member, kind, args);
+        Variant result = table.invoke(self, m, member, args);
         if (kind != InvokeKind::PropertyPut)
             model->calls[index].result = renderVariant(result);
         return result;

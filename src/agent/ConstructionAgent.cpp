@@ -1,6 +1,7 @@
 #include "agent/ConstructionAgent.h"
 
 #include <QEventLoop>
+#include <utility>
 
 #include "agent/CadPathFile.h"
 #include "agent/CommandParser.h"
@@ -169,18 +170,28 @@ bool ConstructionAgent::InternalSendCommand(const Variant& v, const Variant& bEr
 
 void ConstructionAgent::waitForCompletion() {
     // Event-driven: the loop sleeps until the host's CommandComplete or Terminate wakes it,
-    // serving window events and incoming calls meanwhile.
+    // serving window events and incoming calls meanwhile. The agent keeps one loop for its
+    // waits; a wait nested inside another needs one of its own, the outer one is still running.
     while (busy_ && !abort_) {
-        QEventLoop loop;
-        QEventLoop* outer = waitLoop_;
-        waitLoop_ = &loop;
-        loop.exec();
-        waitLoop_ = outer;
+        if (waitLoop_) {
+            QEventLoop nested;
+            runWaitLoop(nested);
+        } else {
+            if (!ownLoop_)
+                ownLoop_ = std::make_unique<QEventLoop>();
+            runWaitLoop(*ownLoop_);
+        }
     }
     // A wait nested inside another ends first; the outer one must look at the flags again
     // rather than sleep on for a wake-up that already went to the inner loop.
     if (waitLoop_)
         waitLoop_->quit();
+}
+
+void ConstructionAgent::runWaitLoop(QEventLoop& loop) {
+    QEventLoop* outer = std::exchange(waitLoop_, &loop);
+    loop.exec();
+    waitLoop_ = outer;
 }
 
 void ConstructionAgent::wakeWait() {

@@ -63,6 +63,7 @@ class ConstructionAgent : public Dispatch {
 
   private:
     void waitForCompletion();
+    void runWaitLoop(QEventLoop& loop);
     void wakeWait();
 
     std::string progId_;
@@ -77,7 +78,8 @@ class ConstructionAgent : public Dispatch {
     std::function<void()> focusKeyboard_;  // set while TouchKeyboard runs
     std::string cadPathCommandFile_;
 
-    QEventLoop* waitLoop_ = nullptr;
+    std::unique_ptr<QEventLoop> ownLoop_;  // made at the first wait, in the waiting thread
+    QEventLoop* waitLoop_ = nullptr;       // the loop of the innermost wait running
 };
 
 // The measuring agent used when the command line names none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -30,17 +31,17 @@ class QUORBEL_EXPORT Dispatch : public std::enable_shared_from_this<Dispatch> {
     // Conveniences for callers that do not need arguments back.
     template <typename... Args>
     Variant call(std::string_view member, Args&&... args) {
-        std::vector<Variant> v{Variant(std::forward<Args>(args))...};
+        std::array<Variant, sizeof...(Args)> v{Variant(std::forward<Args>(args))...};
         return invoke(member, InvokeKind::Method, v);
     }
     template <typename... Args>
     Variant get(std::string_view member, Args&&... args) {
-        std::vector<Variant> v{Variant(std::forward<Args>(args))...};
+        std::array<Variant, sizeof...(Args)> v{Variant(std::forward<Args>(args))...};
         return invoke(member, InvokeKind::PropertyGet, v);
     }
     template <typename... Args>
     void put(std::string_view member, Args&&... argsThenValue) {
-        std::vector<Variant> v{Variant(std::forward<Args>(argsThenValue))...};
+        std::array<Variant, sizeof...(Args)> v{Variant(std::forward<Args>(argsThenValue))...};
         invoke(member, InvokeKind::PropertyPut, v);
     }
 

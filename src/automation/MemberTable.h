@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -7,12 +8,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
+#include "automation/FoldedNameMap.h"
 #include "automation/MemberBinding.h"
 
 namespace quorbel {
@@ -55,23 +56,33 @@ class MemberTable {
     }
 
     MemberTable(std::initializer_list<Member> members) : members_(members) {
-        for (size_t i = 0; i < members_.size(); ++i)
-            index_[key(members_[i].name, members_[i].kind)] = i;
+        for (const Member& m : members_) entryOf(index_, m.name)[slot(m.kind)] = &m;
     }
+    // The index points into the table's own members.
+    MemberTable(const MemberTable&) = delete;
+    MemberTable& operator=(const MemberTable&) = delete;
 
     // The member a call by this name and kind reaches, or nullptr.
     const Member* resolve(std::string_view name, InvokeKind kind) const {
-        if (const Member* m = find(name, kind))
+        auto it = index_.find(name);
+        if (it == index_.end())
+            return nullptr;
+        const Kinds& kinds = it->second;
+        if (const Member* m = kinds[slot(kind)])
             return m;
         if (kind == InvokeKind::Method)
-            return find(name, InvokeKind::PropertyGet);
+            return kinds[slot(InvokeKind::PropertyGet)];
         if (kind == InvokeKind::PropertyGet)
-            return find(name, InvokeKind::Method);
+            return kinds[slot(InvokeKind::Method)];
         return nullptr;
     }
 
     Variant invoke(T& self, std::string_view name, InvokeKind kind, std::span<Variant> args) const {
-        const Member* m = resolve(name, kind);
+        return invoke(self, resolve(name, kind), name, args);
+    }
+
+    // A call whose member was resolved already; raises 438 for nullptr, naming the member called.
+    Variant invoke(T& self, const Member* m, std::string_view name, std::span<Variant> args) const {
         if (!m)
             throw AutomationError::standard(err::MemberNotSupported, std::string(name));
         return m->handler(self, args);
@@ -87,17 +98,18 @@ class MemberTable {
     const std::vector<Member>& members() const { return members_; }
 
   private:
-    const Member* find(std::string_view name, InvokeKind kind) const {
-        auto it = index_.find(key(name, kind));
-        return it == index_.end() ? nullptr : &members_[it->second];
-    }
+    // The members of one name, by kind.
+    using Kinds = std::array<const Member*, 3>;
 
-    static std::string key(std::string_view name, InvokeKind kind) {
-        return foldMemberName(name) + char('0' + static_cast<int>(kind));
+    static size_t slot(InvokeKind kind) { return static_cast<size_t>(kind); }
+
+    const Member* find(std::string_view name, InvokeKind kind) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : it->second[slot(kind)];
     }
 
     std::vector<Member> members_;
-    std::unordered_map<std::string, size_t> index_;
+    FoldedNameMap<Kinds> index_;
 };
 
 }  // namespace quorbel

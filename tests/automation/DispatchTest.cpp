@@ -7,6 +7,7 @@
 #include "ErrorNumber.h"
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
+#include "automation/FoldedNameMap.h"
 #include "automation/MemberTable.h"
 #include "automation/VariantArray.h"
 
@@ -192,6 +193,38 @@ TEST(MemberTable, findsMembersWhateverTheCase) {
         EXPECT_EQ(host->call(name, "x").toString(), "x") << name;
     EXPECT_EQ(FakeHost::table().dispid("featurequery"), 1);
     EXPECT_EQ(FakeHost::table().dispid("Nope"), std::nullopt);
+}
+
+// Names of every length around the eight bytes the hash takes at a time, in other cases; and
+// names that differ only in bit 0x20 of a byte that is not a letter, which are other names.
+TEST(FoldedNameMap, findsANameWhateverItsCaseAndNothingElse) {
+    FoldedNameMap<int> map;
+    const std::vector<std::pair<std::string, std::string>> sameNames{
+        {"s", "S"},
+        {"Describe", "DESCRIBE"},
+        {"FeatureQuery", "featureQUERY"},
+        {"InternalSendCommand", "internalsendcommand"},
+        {"HostContext.CommandPost", "HOSTCONTEXT.commandpost"},
+        {"Tavrine.Tavrine.GetFirstPosition", "tavrine.TAVRINE.getfirstposition"},
+    };
+    for (const auto& [name, other] : sameNames) {
+        ++entryOf(map, name);
+        ++entryOf(map, other);
+        EXPECT_EQ(map.count(other), 1u) << other;
+        EXPECT_EQ(map.find(other)->second, 2) << other;
+        EXPECT_EQ(map.count(name + "x"), 0u) << name;
+    }
+    EXPECT_EQ(map.size(), sameNames.size());
+    const std::vector<std::pair<std::string, std::string>> otherNames{
+        {"A[", "A{"},
+        {"Get@", "get`"},
+        {"Field_1", "Field\1771"},            // DEL, octal 177
+        {"CB 1", std::string("CB\0001", 4)},  // NUL, octal 000
+    };
+    for (const auto& [name, other] : otherNames) {
+        ++entryOf(map, name);
+        EXPECT_EQ(map.count(other), 0u) << name;
+    }
 }
 
 TEST(MemberTable, callsAPropertyGetAsAMethod) {
