@@ -9,6 +9,11 @@
 
 namespace quorbel {
 
+// A character of a name as names compare: ASCII letters lower-cased, nothing else changed.
+inline char foldNameChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Hashing and comparison of names that ignore ASCII case, as foldMemberName folds them. Both
 // accept a string_view, so a look-up by name needs no folded copy of it.
 struct FoldedNameHash {
@@ -51,11 +56,10 @@ struct FoldedNameEqual {
         if (a == b)  // the usual case: the caller spells the name as it was defined
             return true;
         for (size_t i = 0; i < a.size(); ++i)
-            if (fold(a[i]) != fold(b[i]))
+            if (foldNameChar(a[i]) != foldNameChar(b[i]))
                 return false;
         return true;
     }
-    static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 };
 
 // A map whose keys are names that match whatever their case.

@@ -2,13 +2,11 @@
 
 namespace quorbel {
 
-// ASCII only, so that the fold never depends on the C locale a Qt application takes from the
-// environment, and never touches the bytes of a UTF-8 sequence.
+// ASCII only (foldNameChar), so that the fold never depends on the C locale a Qt application
+// takes from the environment, and never touches the bytes of a UTF-8 sequence.
 std::string foldMemberName(std::string_view name) {
     std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = foldNameChar(c);
     return out;
 }
 

@@ -445,11 +445,9 @@ void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool
     } catch (const MarshalError& e) {
         call.replyError(errorName(QDBusError::InvalidArgs), QString::fromUtf8(e.what()));
     } catch (const AutomationError& e) {
-        call.replyError(ErrorName, QString::fromStdString(e.description()), errorDetails(e));
+        call.replyError(e);
     } catch (const std::exception& e) {
-        const AutomationError error(err::InvalidCall, "Quorbel", e.what());
-        call.replyError(ErrorName, QString::fromStdString(error.description()),
-                        errorDetails(error));
+        call.replyError(AutomationError(err::InvalidCall, "Quorbel", e.what()));
     }
     --callsInFlight_;
     emit activityChanged();
@@ -469,13 +467,13 @@ void BusBridge::handleGrant(const Incoming& in) {
     const QString peer = in.call.arguments()[0].toString();
     const bool granted =
         found != objects_.end() && isUniqueBusName(peer) && peer != uniqueName() && watchPeer(peer);
-    if (granted)
+    if (granted) {
         ++found->second.holders[peer];
-    if (granted)
         in.call.reply();
-    else
+    } else {
         in.call.replyError(errorName(QDBusError::InvalidArgs),
                            "\"" + peer.left(300) + "\" is no peer on the bus");
+    }
 }
 
 // The interface QtDBus names in every object's introspection: the bridge's objects have no

@@ -24,12 +24,7 @@ DirectConnection::~DirectConnection() {
     dbus_connection_close(connection_);
     dbus_connection_unref(connection_);
     // Waits on this connection end as though it had closed.
-    auto pending = std::move(pending_);
-    for (auto& [serial, call] : pending) {
-        call->finished = call->disconnected = true;
-        if (call->onFinished)
-            call->onFinished();
-    }
+    endWaits();
 }
 
 std::unique_ptr<DirectConnection> DirectConnection::open(const QString& address, QString& why) {
@@ -126,16 +121,20 @@ void DirectConnection::serveCalls() {
 // whole.
 void DirectConnection::closed() {
     calls_.clear();
+    endWaits();
+    if (!reported_) {
+        reported_ = true;
+        emit disconnected();
+    }
+}
+
+void DirectConnection::endWaits() {
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto& [serial, call] : pending) {
         call->finished = call->disconnected = true;
         if (call->onFinished)
             call->onFinished();
-    }
-    if (!reported_) {
-        reported_ = true;
-        emit disconnected();
     }
 }
 

@@ -58,6 +58,8 @@ class DirectConnection : public QObject {
     void dispatch();
     void serveCalls();
     void closed();
+    // Ends every wait for a reply on this connection as though it had closed.
+    void endWaits();
 
     DBusConnection* connection_;
     std::unique_ptr<LoopWatches> watches_;

@@ -1,6 +1,13 @@
 #include "bus/IncomingCall.h"
 
+#include "bus/BusProtocol.h"
+#include "bus/VariantMarshal.h"
+
 namespace quorbel::bus {
+
+void IncomingCall::replyError(const AutomationError& error) {
+    replyError(ErrorName, QString::fromStdString(error.description()), errorDetails(error));
+}
 
 void BusIncomingCall::reply(const QVariantList& values) {
     if (message_.isReplyRequired())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "automation/AutomationError.h"
 #include "bus/DirectConnection.h"
 #include "bus/DirectMessage.h"
 
@@ -28,6 +29,8 @@ class IncomingCall {
     virtual void reply(const QVariantList& values = {}) = 0;
     virtual void replyError(const QString& name, const QString& text,
                             const QVariantList& details = {}) = 0;
+    // An automation error, with its number and source (org.quorbel.Dispatch.Error).
+    void replyError(const AutomationError& error);
 };
 
 class BusIncomingCall : public IncomingCall {
