@@ -1,110 +1,255 @@
 #include "bus/DirectConnection.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
-#include "bus/LoopWatches.h"
+#include "bus/WireReader.h"
+#include "bus/WireWriter.h"
+#include "services/Log.h"
 
 namespace quorbel::bus {
 
-DirectConnection::DirectConnection(DBusConnection* connection)
-    : connection_(dbus_connection_ref(connection)),
-      watches_(std::make_unique<LoopWatches>([this] { dispatch(); })) {
-    dbus_connection_set_exit_on_disconnect(connection_, false);
-    dbus_connection_add_filter(connection_, filter, this, nullptr);
-    watches_->serve(connection_);
-    // What was read while the connection was being set up waits for its first dispatch.
-    QMetaObject::invokeMethod(this, &DirectConnection::dispatch, Qt::QueuedConnection);
-}
+namespace {
 
-DirectConnection::~DirectConnection() {
-    dbus_connection_remove_filter(connection_, filter, this);
-    dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_set_timeout_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_close(connection_);
-    dbus_connection_unref(connection_);
-    // Waits on this connection end as though it had closed.
-    endWaits();
-}
+constexpr qsizetype ReadChunk = 65536;
+constexpr int ChunksPerWake = 16;  // then the event loop serves others before more is read
+// A peer that reads nothing while we write to it: it is disconnected instead of growing us.
+constexpr qsizetype MaxUnwritten = 2 * wire::MaxMessageBytes;
 
-std::unique_ptr<DirectConnection> DirectConnection::open(const QString& address, QString& why) {
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* raw = dbus_connection_open_private(address.toUtf8().constData(), &error);
-    if (!raw) {
-        why = QString::fromUtf8(error.message ? error.message : "cannot connect");
-        dbus_error_free(&error);
-        return nullptr;
-    }
-    auto connection = std::make_unique<DirectConnection>(raw);
-    dbus_connection_unref(raw);
-    return connection;
-}
-
-bool DirectConnection::isConnected() const {
-    return !closed_ && dbus_connection_get_is_connected(connection_);
-}
-
-std::optional<uid_t> DirectConnection::peerUid() const {
-    int fd = -1;
-    if (!dbus_connection_get_socket(connection_, &fd))
-        return std::nullopt;
+std::optional<uid_t> socketPeerUid(int socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return std::nullopt;
     return credentials.uid;
 }
 
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Only a socket path of this machine, never an address that would reach the network; the
+// server's id may follow.
+const QRegularExpression& localAddressForm() {
+    static const QRegularExpression form(
+        QStringLiteral("^unix:path=(/[A-Za-z0-9_./-]+)(?:,guid=([0-9a-f]{32}))?$"));
+    return form;
+}
+
+}  // namespace
+
+DirectConnection::DirectConnection(int socket, DirectAuthentication::Side side, QByteArray guid)
+    : socket_(socket),
+      reading_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read)),
+      writing_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write)),
+      authentication_(side, socketPeerUid(socket).value_or(uid_t(-1)), std::move(guid)) {
+    writing_->setEnabled(false);
+    connect(reading_.get(), &QSocketNotifier::activated, this, &DirectConnection::readable);
+    connect(writing_.get(), &QSocketNotifier::activated, this, &DirectConnection::flush);
+    output_ = authentication_.start();
+    flush();
+}
+
+DirectConnection::~DirectConnection() {
+    // A notifier may be the one whose signal is running further up the stack.
+    for (auto* notifier : {&reading_, &writing_}) {
+        (*notifier)->setEnabled(false);
+        (*notifier)->disconnect(this);
+        notifier->release()->deleteLater();
+    }
+    ::close(socket_);
+    // Waits on this connection end as though it had closed.
+    endWaits();
+}
+
+bool DirectConnection::isLocalAddress(const QString& address) {
+    return localAddressForm().match(address).hasMatch();
+}
+
+std::unique_ptr<DirectConnection> DirectConnection::open(const QString& address, QString& why) {
+    const QRegularExpressionMatch match = localAddressForm().match(address);
+    if (!match.hasMatch()) {
+        why = "not the address of a local socket";
+        return nullptr;
+    }
+    const QByteArray path = QFile::encodeName(match.captured(1));
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof where.sun_path) {
+        why = "the socket's path is too long";
+        return nullptr;
+    }
+    std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        why = systemError();
+        if (socket >= 0)
+            ::close(socket);
+        return nullptr;
+    }
+    return std::make_unique<DirectConnection>(socket, DirectAuthentication::Side::Connecting,
+                                              match.captured(2).toLatin1());
+}
+
+std::optional<uid_t> DirectConnection::peerUid() const {
+    return socketPeerUid(socket_);
+}
+
 void DirectConnection::send(const DirectMessage& message) {
-    if (isConnected())
-        dbus_connection_send(connection_, message.raw(), nullptr);
+    if (!closed_)
+        write(message);
 }
 
 std::shared_ptr<DirectPendingCall> DirectConnection::call(const DirectMessage& message) {
     auto pending = std::make_shared<DirectPendingCall>();
-    dbus_uint32_t serial = 0;
-    if (!isConnected() || !dbus_connection_send(connection_, message.raw(), &serial)) {
+    if (closed_) {
         pending->finished = pending->disconnected = true;
         return pending;
     }
-    pending_[serial] = pending;
+    pending_[write(message)] = pending;
     return pending;
 }
 
-// Runs inside libdbus's dispatch, which must not be entered again: calls are only queued here
-// and served once it has returned, replies only handed to their waits.
-DBusHandlerResult DirectConnection::filter(DBusConnection*, DBusMessage* raw, void* data) {
-    auto* self = static_cast<DirectConnection*>(data);
-    if (dbus_message_is_signal(raw, DBUS_INTERFACE_LOCAL, "Disconnected")) {
-        self->closed_ = true;
-        return DBUS_HANDLER_RESULT_HANDLED;
-    }
-    DirectMessage message = DirectMessage::share(raw);
-    if (message.isMethodCall()) {
-        self->calls_.push_back(std::move(message));
-    } else if (message.isReply()) {
-        auto found = self->pending_.find(message.replySerial());
-        if (found != self->pending_.end()) {
-            std::shared_ptr<DirectPendingCall> call = std::move(found->second);
-            self->pending_.erase(found);
-            call->reply = std::move(message);
-            call->finished = true;
-            if (call->onFinished)
-                call->onFinished();
-        }
-    }
-    return DBUS_HANDLER_RESULT_HANDLED;
+// Until the authentication has ended, messages wait behind it.
+quint32 DirectConnection::write(const DirectMessage& message) {
+    if (++lastSerial_ == 0)
+        lastSerial_ = 1;
+    const bool ready = authentication_.done();
+    QByteArray& to = ready ? output_ : held_;
+    const qsizetype at = to.size();
+    to += message.wire();
+    wire::setSerial(to.data() + at, lastSerial_);
+    if (ready)
+        flush();
+    return lastSerial_;
 }
 
-void DirectConnection::dispatch() {
-    while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+void DirectConnection::flush() {
+    if (closed_)
+        return;
+    qsizetype sent = 0;
+    while (sent < output_.size()) {
+        const ssize_t n = ::send(socket_, output_.constData() + sent, size_t(output_.size() - sent),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            fail("cannot write to the peer: " + systemError());
+            return;
+        }
     }
-    if (closed_) {
-        closed();
+    output_.remove(0, sent);
+    if (output_.size() > MaxUnwritten)
+        return fail("the peer reads nothing of what is sent to it");
+    writing_->setEnabled(!output_.isEmpty());
+}
+
+void DirectConnection::readable() {
+    if (closed_)
+        return;
+    const bool open = readAvailable();
+    const bool ready = authentication_.done() || authenticate();
+    if (ready && !takeMessages())
+        return;
+    if (!open) {
+        fail({});  // after what came before the end has been handed on
         return;
     }
-    serveCalls();
+    if (ready)
+        serveCalls();
+}
+
+// Reads what the socket holds; false once the peer has closed it.
+bool DirectConnection::readAvailable() {
+    for (int chunk = 0; chunk < ChunksPerWake; ++chunk) {
+        const qsizetype had = input_.size();
+        input_.resize(had + ReadChunk);
+        const ssize_t n = ::recv(socket_, input_.data() + had, ReadChunk, MSG_DONTWAIT);
+        input_.resize(had + std::max<ssize_t>(n, 0));
+        if (n == ReadChunk)
+            continue;
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool DirectConnection::authenticate() {
+    const QByteArray answer = authentication_.feed(input_);
+    if (authentication_.failed()) {
+        fail(authentication_.why());
+        return false;
+    }
+    output_ += answer;
+    if (authentication_.done())
+        output_ += std::exchange(held_, {});
+    flush();
+    return authentication_.done() && !closed_;
+}
+
+bool DirectConnection::takeMessages() {
+    qsizetype at = 0;
+    while (!closed_) {
+        QString why;
+        const qsizetype length =
+            wire::messageLength(input_.constData() + at, input_.size() - at, why);
+        if (length < 0) {
+            fail(why);
+            return false;
+        }
+        if (length == 0 || input_.size() - at < length)
+            break;
+        QByteArray bytes;
+        if (at == 0 && length == input_.size()) {
+            bytes = std::exchange(input_, {});  // the common case: one whole message
+        } else {
+            bytes = input_.mid(at, length);
+            at += length;
+        }
+        DirectMessage message;
+        if (!DirectMessage::fromWire(std::move(bytes), message, why)) {
+            fail(why);
+            return false;
+        }
+        received(message);
+    }
+    input_.remove(0, at);
+    return !closed_;
+}
+
+void DirectConnection::received(const DirectMessage& message) {
+    if (message.isMethodCall()) {
+        calls_.push_back(message);
+        return;
+    }
+    if (!message.isReply())
+        return;  // signals and later kinds of message mean nothing here
+    auto found = pending_.find(message.replySerial());
+    if (found == pending_.end())
+        return;
+    std::shared_ptr<DirectPendingCall> call = std::move(found->second);
+    pending_.erase(found);
+    call->reply = message;
+    call->finished = true;
+    if (call->onFinished)
+        call->onFinished();
 }
 
 void DirectConnection::serveCalls() {
@@ -115,6 +260,20 @@ void DirectConnection::serveCalls() {
         if (onCall)
             onCall(call);
     }
+}
+
+// Closes the socket at once; what depends on the connection learns of it from the event loop,
+// never in the middle of a send.
+void DirectConnection::fail(const QString& why) {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (!why.isEmpty())
+        qCInfo(lcQuorbel) << "direct connection closed:" << why;
+    reading_->setEnabled(false);
+    writing_->setEnabled(false);
+    ::shutdown(socket_, SHUT_RDWR);
+    QMetaObject::invokeMethod(this, &DirectConnection::closed, Qt::QueuedConnection);
 }
 
 // The calls still queued die with the connection: their caller is gone and is released as a

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
@@ -50,13 +49,6 @@ QString runtimeFolder(QString& why) {
     else
         return folder;
     return {};
-}
-
-// Only a socket path of this machine: never an address that would reach the network.
-bool isLocalSocketAddress(const QString& address) {
-    static const QRegularExpression form(
-        QStringLiteral("^unix:path=/[A-Za-z0-9_./-]+(,guid=[0-9a-f]{32})?$"));
-    return form.match(address).hasMatch();
 }
 
 QString newToken() {
@@ -119,7 +111,7 @@ void DirectRoute::open(const QString& peer) {
         return;
     }
     const QString address = offer.arguments().value(0).toString();
-    if (offer.signature() != QLatin1String("ss") || !isLocalSocketAddress(address)) {
+    if (offer.signature() != QLatin1String("ss") || !DirectConnection::isLocalAddress(address)) {
         qCWarning(lcQuorbel) << "no direct connection to" << peer
                              << ": it offers no local socket:" << address.left(300);
         return;
@@ -185,7 +177,7 @@ bool DirectRoute::listen(QString& why) {
         return false;
     }
     const QString socket = folder->filePath("direct");
-    std::unique_ptr<DirectServer> server = DirectServer::listen("unix:path=" + socket, why);
+    std::unique_ptr<DirectServer> server = DirectServer::listen(socket, why);
     if (!server) {
         why = "cannot listen on " + socket + ": " + why;
         return false;

@@ -1,57 +1,94 @@
 #include "bus/DirectServer.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <QFile>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 
 #include "bus/DirectConnection.h"
-#include "bus/LoopWatches.h"
 
 namespace quorbel::bus {
 
-DirectServer::DirectServer(DBusServer* server)
-    : server_(server), watches_(std::make_unique<LoopWatches>(nullptr)) {
-    const char* mechanisms[] = {"EXTERNAL", nullptr};
-    dbus_server_set_auth_mechanisms(server_, mechanisms);
-    dbus_server_set_new_connection_function(server_, accepted, this, nullptr);
-    watches_->serve(server_);
+namespace {
+
+QByteArray newGuid() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+bool isThisUser(int socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == getuid();
+}
+
+}  // namespace
+
+DirectServer::DirectServer(int socket, QString path)
+    : socket_(socket),
+      path_(std::move(path)),
+      guid_(newGuid()),
+      notifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read)) {
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &DirectServer::acceptWaiting);
 }
 
 DirectServer::~DirectServer() {
-    dbus_server_set_new_connection_function(server_, nullptr, nullptr, nullptr);
-    dbus_server_set_watch_functions(server_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_server_set_timeout_functions(server_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_server_disconnect(server_);
-    dbus_server_unref(server_);
+    notifier_->setEnabled(false);
+    notifier_->disconnect(this);
+    notifier_.release()->deleteLater();  // it may be the one whose signal is running
+    ::close(socket_);
+    QFile::remove(path_);
 }
 
-std::unique_ptr<DirectServer> DirectServer::listen(const QString& address, QString& why) {
-    DBusError error;
-    dbus_error_init(&error);
-    DBusServer* server = dbus_server_listen(address.toUtf8().constData(), &error);
-    if (!server) {
-        why = QString::fromUtf8(error.message ? error.message : "cannot listen");
-        dbus_error_free(&error);
+std::unique_ptr<DirectServer> DirectServer::listen(const QString& path, QString& why) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof where.sun_path) {
+        why = "the socket's path is too long";
         return nullptr;
     }
-    return std::unique_ptr<DirectServer>(new DirectServer(server));
+    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(socket, SOMAXCONN) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        if (socket >= 0)
+            ::close(socket);
+        return nullptr;
+    }
+    return std::unique_ptr<DirectServer>(new DirectServer(socket, path));
 }
 
 QString DirectServer::address() const {
-    char* address = dbus_server_get_address(server_);
-    const QString text = QString::fromUtf8(address ? address : "");
-    dbus_free(address);
-    return text;
+    return "unix:path=" + path_ + ",guid=" + QString::fromLatin1(guid_);
 }
 
-void DirectServer::accepted(DBusServer*, DBusConnection* connection, void* self) {
-    auto* server = static_cast<DirectServer*>(self);
-    dbus_connection_set_unix_user_function(connection, isThisUser, nullptr, nullptr);
-    auto adopted = std::make_unique<DirectConnection>(connection);
-    if (server->onConnection)
-        server->onConnection(std::move(adopted));
-}
-
-dbus_bool_t DirectServer::isThisUser(DBusConnection*, unsigned long uid, void*) {
-    return uid == static_cast<unsigned long>(getuid());
+void DirectServer::acceptWaiting() {
+    QPointer<DirectServer> alive(this);
+    while (alive) {
+        const int socket = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;  // none waiting (or no descriptor left: tried again on the next wake)
+        }
+        if (!isThisUser(socket)) {
+            ::close(socket);
+            continue;
+        }
+        auto connection = std::make_unique<DirectConnection>(
+            socket, DirectAuthentication::Side::Accepting, guid_);
+        if (onConnection)
+            onConnection(std::move(connection));
+    }
 }
 
 }  // namespace quorbel::bus

@@ -1,25 +1,27 @@
 #pragma once
 
-#include <dbus/dbus.h>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
 namespace quorbel::bus {
 
 class DirectConnection;
-class LoopWatches;
 
 // A listening socket for direct connections, served on the thread that made it. It admits only
-// processes of this user (libdbus's EXTERNAL authentication, never an anonymous peer).
+// processes of this user: the kernel's word on the connecting process, checked at once and
+// again by the EXTERNAL authentication (never an anonymous peer).
 class DirectServer : public QObject {
     Q_OBJECT
   public:
     ~DirectServer() override;
 
-    // Listens on address; nullptr and why when that fails.
-    static std::unique_ptr<DirectServer> listen(const QString& address, QString& why);
+    // Listens on a socket at path (which must not exist); nullptr and why when that fails.
+    static std::unique_ptr<DirectServer> listen(const QString& path, QString& why);
 
     // The address peers connect to, with the server's id.
     QString address() const;
@@ -27,12 +29,13 @@ class DirectServer : public QObject {
     std::function<void(std::unique_ptr<DirectConnection>)> onConnection;
 
   private:
-    explicit DirectServer(DBusServer* server);
-    static void accepted(DBusServer*, DBusConnection* connection, void* self);
-    static dbus_bool_t isThisUser(DBusConnection*, unsigned long uid, void*);
+    DirectServer(int socket, QString path);
+    void acceptWaiting();
 
-    DBusServer* server_;
-    std::unique_ptr<LoopWatches> watches_;
+    int socket_;
+    QString path_;
+    QByteArray guid_;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace quorbel::bus
