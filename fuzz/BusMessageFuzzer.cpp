@@ -1,18 +1,25 @@
-// Arbitrary bytes as the body of a message to the bus bridge: an incoming call
-// Invoke(s member, y kind, av args) or a reply (v result, av args), chosen by the first byte.
-// The body gets a fixed header, libdbus checks the message as it checks one off the wire, and a
-// real peer-to-peer connection carries it into QtDBus, whose message the bridge's reader takes
-// apart with a mapper that lets every well-formed reference through. The same message is read
-// as a direct connection reads it (libdbus's message, without QtDBus).
+// Arbitrary bytes as a message to the bus bridge. The first byte chooses: the body of an incoming
+// call Invoke(s member, y kind, av args) or of a reply (v result, av args) behind a fixed
+// header, or (its second bit set) a whole message, header and all.
+//
+// A direct connection reads the bytes with the bridge's own D-Bus reader. libdbus checks them
+// as it checks a message off the wire; what it accepts, a real peer-to-peer connection carries
+// into QtDBus, whose message the bridge's reader takes apart as the bus route does, with a
+// mapper that lets every well-formed reference through.
 //
 // Checks besides surviving it: the reader accepts the message or refuses it with its own error
 // (MarshalError); what it accepts stays within its limits and, written again, reads back alike;
-// both ways of reading agree on whether to accept it and on what it holds.
+// the direct reader accepts nothing libdbus refuses; both routes agree on whether to accept a
+// message libdbus lets through and on what it holds; what the direct reader accepts, the
+// direct writer writes again in a form libdbus accepts and that reads back alike.
 #include <dbus/dbus.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusVariant>
 #include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
@@ -25,11 +32,13 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/VariantArray.h"
 #include "bus/BusProtocol.h"
+#include "bus/BusTypes.h"
 #include "bus/DirectMessage.h"
 #include "bus/VariantMarshal.h"
 
@@ -165,10 +174,140 @@ std::string readMessage(const QDBusMessage& message) {
                        [&] { return message.arguments(); });
 }
 
-std::string readDirect(DBusMessage* raw) {
-    const DirectMessage message = DirectMessage::share(raw);
+std::string readDirect(const DirectMessage& message) {
     return readMessage(message.member() == QLatin1String("Invoke"), message.signature(),
                        [&] { return message.arguments(); });
+}
+
+bool libdbusAccepts(const QByteArray& wire) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* message = dbus_message_demarshal(wire.constData(), int(wire.size()), &error);
+    dbus_error_free(&error);
+    if (message)
+        dbus_message_unref(message);
+    return message != nullptr;
+}
+
+// The direct reader's verdict on whole bytes: nullopt when it refuses them outright (header),
+// "refused" when it refuses the body.
+std::optional<DirectMessage> readWire(const QByteArray& wire, bool& bodyRead) {
+    DirectMessage message;
+    QString why;
+    bodyRead = false;
+    if (!DirectMessage::fromWire(wire, message, why))
+        return std::nullopt;
+    try {
+        message.arguments();
+        bodyRead = true;
+    } catch (const MarshalError&) {
+    }
+    return message;
+}
+
+// A value in its wire form as text: type and content, doubles by their bits.
+std::string describeWire(const QVariant& value) {
+    const QMetaType type = value.metaType();
+    std::string text = std::string(type.name() ? type.name() : "none") + ":";
+    if (type == QMetaType::fromType<QDBusVariant>())
+        return text + describeWire(value.value<QDBusVariant>().variant());
+    if (type == QMetaType::fromType<QVariantList>()) {
+        for (const QVariant& element : value.value<QVariantList>())
+            text += "(" + describeWire(element) + ")";
+        return text;
+    }
+    if (type == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap map = value.value<QVariantMap>();
+        for (auto entry = map.begin(); entry != map.end(); ++entry)
+            text += "(" + entry.key().toStdString() + "=" + describeWire(entry.value()) + ")";
+        return text;
+    }
+    if (type == QMetaType::fromType<BusObjectRef>()) {
+        const BusObjectRef ref = value.value<BusObjectRef>();
+        return text + ref.service.toStdString() + " " + ref.path.path().toStdString();
+    }
+    if (type == QMetaType::fromType<BusArray>()) {
+        const BusArray array = value.value<BusArray>();
+        for (const BusBound& bound : array.bounds)
+            text += "[" + std::to_string(bound.lower) + "," + std::to_string(bound.upper) + "]";
+        for (const QVariant& element : array.elements) text += "(" + describeWire(element) + ")";
+        return text;
+    }
+    if (type == QMetaType::fromType<double>()) {
+        const double d = value.toDouble();
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return text + std::to_string(bits);
+    }
+    if (type == QMetaType::fromType<QDBusObjectPath>())
+        return text + value.value<QDBusObjectPath>().path().toStdString();
+    if (type == QMetaType::fromType<QDBusSignature>())
+        return text + value.value<QDBusSignature>().signature().toStdString();
+    if (type == QMetaType::fromType<QString>())
+        return text + value.toString().toStdString();
+    if (type == QMetaType::fromType<qulonglong>())
+        return text + std::to_string(value.toULongLong());
+    return text + std::to_string(value.toLongLong());  // the other integers, and booleans
+}
+
+std::string describeWire(const QVariantList& values) {
+    std::string text;
+    for (const QVariant& value : values) text += "(" + describeWire(value) + ")";
+    return text;
+}
+
+// A value as read, in the form the writer takes: reading gives the elements of av and a{sv} as
+// variants, writing wraps each element in one itself.
+QVariant asWritten(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return QVariant::fromValue(QDBusVariant(asWritten(value.value<QDBusVariant>().variant())));
+    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+        QVariantList list;
+        for (const QVariant& element : value.value<QVariantList>())
+            list.append(asWritten(element.value<QDBusVariant>().variant()));
+        return list;
+    }
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        QVariantMap map;
+        const QVariantMap read = value.value<QVariantMap>();
+        for (auto entry = read.begin(); entry != read.end(); ++entry)
+            map.insert(entry.key(), asWritten(entry.value().value<QDBusVariant>().variant()));
+        return map;
+    }
+    if (value.metaType() == QMetaType::fromType<BusArray>()) {
+        BusArray array = value.value<BusArray>();
+        for (QVariant& element : array.elements) element = asWritten(element);
+        return QVariant::fromValue(array);
+    }
+    return value;
+}
+
+// What the direct reader took whole, written again by the direct writer: libdbus accepts it and
+// it reads back with the same values. (The writer has no form for the types no automation value
+// has, such as 64-bit integers; those are refused with MarshalError.)
+void checkWrittenAgain(const DirectMessage& message) {
+    const QVariantList arguments = message.arguments();
+    QVariantList written;
+    for (const QVariant& argument : arguments) written.append(asWritten(argument));
+    DirectMessage again;
+    try {
+        again = DirectMessage::methodCall("/", "org.quorbel.Fuzz", "Again", written);
+    } catch (const MarshalError&) {
+        return;
+    }
+    QByteArray wire = again.wire();
+    const quint32 serial = 7;
+    std::memcpy(wire.data() + 8, &serial, 4);
+    if (!libdbusAccepts(wire))
+        fail("libdbus refuses what the direct writer wrote");
+    DirectMessage back;
+    QString why;
+    if (!DirectMessage::fromWire(wire, back, why))
+        fail("the direct reader refuses what the direct writer wrote: " + why.toStdString());
+    const std::string before = describeWire(arguments);
+    const std::string after = describeWire(back.arguments());
+    if (before != after)
+        fail("written again, read differently:\n  " + before + "\n  " + after);
 }
 
 // The receiving end: QtDBus hands it every message of the connection.
@@ -279,11 +418,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    const std::vector<char>& header = channel->headers[data[0] & 1];
-    std::vector<char> wire(header);
-    wire.insert(wire.end(), data + 1, data + size);
-    const uint32_t body = uint32_t(size - 1);
-    std::memcpy(wire.data() + 4, &body, 4);  // the header is little-endian ('l')
+    QByteArray wire;
+    const bool whole = data[0] & 2;
+    if (whole) {
+        wire = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    } else {
+        const std::vector<char>& header = channel->headers[data[0] & 1];
+        wire = QByteArray(header.data(), qsizetype(header.size()));
+        wire.append(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+        const uint32_t body = uint32_t(size - 1);
+        std::memcpy(wire.data() + 4, &body, 4);  // the header is little-endian ('l')
+    }
+    bool bodyRead = false;
+    const std::optional<DirectMessage> direct = readWire(wire, bodyRead);
+    const bool libdbus = libdbusAccepts(wire);
+    if (direct && bodyRead && !libdbus)
+        fail("the direct reader accepts a message libdbus refuses");
+    if (direct && bodyRead)
+        checkWrittenAgain(*direct);
+    if (!libdbus || whole)
+        return 0;  // the bridge's reading of a fixed header's messages is compared below
+    if (!direct)
+        fail("the direct reader refuses a header libdbus accepts");
     DBusError error;
     dbus_error_init(&error);
     DBusMessage* message = dbus_message_demarshal(wire.data(), int(wire.size()), &error);
@@ -291,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dbus_error_free(&error);
         return 0;  // libdbus would not have let it through either
     }
-    channel->receiver.expected = readDirect(message);
+    channel->receiver.expected = readDirect(*direct);
     const int before = channel->receiver.received;
     if (!dbus_connection_send(channel->sender, message, nullptr))
         fail("cannot send");
