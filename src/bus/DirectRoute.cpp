@@ -17,6 +17,7 @@
 #include "bus/DirectServer.h"
 #include "bus/IncomingCall.h"
 #include "bus/StaleRuntimeFolders.h"
+#include "bus/VariantMarshal.h"
 #include "services/Log.h"
 
 namespace quorbel::bus {
@@ -210,7 +211,20 @@ DirectLink* DirectRoute::adopt(std::unique_ptr<DirectConnection> connection) {
     return links_.back().get();
 }
 
+// A body that cannot be read (a text that is no UTF-8, say) is refused as the bus refuses
+// arguments it cannot take; the connection stays.
 void DirectRoute::handle(DirectLink& link, const DirectMessage& message) {
+    QPointer<DirectConnection> connection(link.connection.get());  // the link may go meanwhile
+    try {
+        serve(link, message);
+    } catch (const MarshalError& e) {
+        DirectIncomingCall(message, connection.data())
+            .replyError(QDBusError::errorString(QDBusError::InvalidArgs),
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+void DirectRoute::serve(DirectLink& link, const DirectMessage& message) {
     if (message.interface() == QLatin1String(DirectInterface) &&
         message.member() == QLatin1String("Hello") && message.signature() == QLatin1String("s")) {
         hello(link, message);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -8,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 #include "AgentTestEnvironment.h"
@@ -18,8 +24,10 @@
 #include "agent/AgentClasses.h"
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
+#include "bus/DirectMessage.h"
 #include "bus/RemoteObject.h"
 #include "bus/VariantMarshal.h"
+#include "bus/WireReader.h"
 
 using namespace quorbel;
 using namespace quorbel::bus;
@@ -389,4 +397,162 @@ TEST_F(HostilePeerTest, aDirectConnectionIsThePeerItsTokenWasGivenToAndNoMore) {
     QDBusConnection::disconnectFromPeer("quorbel-test-d2");
     QDBusConnection::disconnectFromPeer("quorbel-test-d3");
     EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+}
+
+namespace {
+// A plain socket to a direct connection's address, for bytes no D-Bus library would send.
+class RawSocket {
+  public:
+    explicit RawSocket(const QString& address) {
+        const QByteArray path =
+            QFile::encodeName(address.mid(int(qstrlen("unix:path="))).section(',', 0, 0));
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    }
+    ~RawSocket() { ::close(socket_); }
+
+    void write(const QByteArray& bytes) {
+        // The server may close before all is written; that is what some cases wait for.
+        ::send(socket_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
+    // What arrives until enough is there; empty once the peer has closed and nothing came.
+    QByteArray readUntil(const std::function<bool(const QByteArray&)>& enough) {
+        QByteArray read;
+        while (!enough(read) && wait()) {
+            char chunk[4096];
+            const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            read.append(chunk, n);
+        }
+        return read;
+    }
+    // Whether the server closes the connection (rather than waiting for more) within 10 s.
+    bool isClosedByServer() {
+        char chunk[4096];
+        while (wait())
+            if (::recv(socket_, chunk, sizeof chunk, 0) <= 0)
+                return true;
+        return false;
+    }
+
+    bool connected = false;
+
+  private:
+    bool wait() {
+        pollfd readable{socket_, POLLIN, 0};
+        return ::poll(&readable, 1, 10000) == 1;
+    }
+    int socket_ = -1;
+};
+
+QByteArray credentialsAndAuth() {
+    return QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(getuid()).toHex() + "\r\n";
+}
+
+QByteArray withSerial(const DirectMessage& message, quint32 serial) {
+    QByteArray bytes = message.wire();
+    std::memcpy(bytes.data() + 8, &serial, 4);
+    return bytes;
+}
+}  // namespace
+
+// The server's own D-Bus reader meets bytes no library would send: each closes that one
+// connection, at once, and the server serves on.
+TEST_F(HostilePeerTest, bytesNoDBusLibraryWouldSendCloseTheDirectConnectionAndNothingElse) {
+    ASSERT_TRUE(host.startAgent("Quorbel.SphereAgent", ""));
+    HostilePeer peer(bus);
+    const QString serverName = peer.createAgent().first;
+    const QDBusMessage offer = peer.send(serverName, RootPath, DirectInterface, "Open", {});
+    ASSERT_EQ(offer.type(), QDBusMessage::ReplyMessage) << offer.errorMessage().toStdString();
+    const QString address = offer.arguments()[0].toString();
+    const QByteArray begun = credentialsAndAuth() + "BEGIN\r\n";
+    QByteArray hello = withSerial(
+        DirectMessage::methodCall(RootPath, DirectInterface, "Hello", {QString("x")}), 1);
+    QByteArray lyingHeader = hello;
+    lyingHeader[12] = char(lyingHeader[12] + 8);  // header fields said to run past the body
+    QByteArray badUtf8 = hello;
+    badUtf8[badUtf8.size() - 2] = char(0xC0);  // the token "x" as an overlong form
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"no credentials byte", "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"BEGIN before authentication", QByteArray(1, '\0') + "BEGIN\r\n"},
+        {"an endless line", QByteArray(1, '\0') + QByteArray(20000, 'A')},
+        {"no D-Bus message", begun + QByteArray(16, 'x')},
+        {"a message longer than any allowed",
+         begun + QByteArray("l\1\0\1\xff\xff\xff\x7f\1\0\0\0\0\0\0\0", 16)},
+        {"header fields that overrun", begun + lyingHeader},
+    };
+    for (const auto& c : cases) {
+        RawSocket raw(address);
+        ASSERT_TRUE(raw.connected) << c.what;
+        raw.write(c.bytes);
+        EXPECT_TRUE(raw.isClosedByServer()) << c.what;
+    }
+    {
+        // A well-formed message with a text that is no UTF-8: the call is refused, the
+        // connection stays, as on the bus.
+        RawSocket raw(address);
+        raw.write(begun + badUtf8);
+        const QByteArray answer = raw.readUntil([](const QByteArray& read) {
+            return read.contains("AccessDenied") || read.contains("InvalidArgs");
+        });
+        EXPECT_FALSE(answer.isEmpty());
+    }
+    EXPECT_TRUE(host.callAgent("InternalSendCommand", {Variant("CB INTERNAL")}).toBool());
+}
+
+// Messages arrive in pieces of any size: one sent a byte at a time is read whole and answered.
+TEST_F(HostilePeerTest, aDirectConnectionReadsAMessageThatArrivesAByteAtATime) {
+    HostilePeer peer(bus);
+    const auto [serverName, agent] = peer.createAgent();
+    const QDBusMessage offer = peer.send(serverName, RootPath, DirectInterface, "Open", {});
+    ASSERT_EQ(offer.type(), QDBusMessage::ReplyMessage) << offer.errorMessage().toStdString();
+    RawSocket raw(offer.arguments()[0].toString());
+    ASSERT_TRUE(raw.connected);
+    raw.write(credentialsAndAuth());
+    const QByteArray ok =
+        raw.readUntil([](const QByteArray& read) { return read.contains("\r\n"); });
+    ASSERT_TRUE(ok.startsWith("OK ")) << ok.toStdString();
+    const QByteArray hello = withSerial(
+        DirectMessage::methodCall(RootPath, DirectInterface, "Hello", {offer.arguments()[1]}), 1);
+    const QByteArray name = withSerial(
+        DirectMessage::methodCall(agent, Interface, "Invoke", invokeArgs("Name", 1, {})), 2);
+    const QByteArray all = "BEGIN\r\n" + hello + name;
+    for (const char byte : all) {
+        raw.write(QByteArray(1, byte));
+        QTest::qWait(0);
+    }
+    // Two replies: Hello's (empty) and the agent's name.
+    std::vector<DirectMessage> replies;
+    raw.readUntil([&](const QByteArray& read) {
+        replies.clear();
+        qsizetype at = 0;
+        QString why;
+        for (qsizetype length;
+             (length = wire::messageLength(read.constData() + at, read.size() - at, why)) > 0 &&
+             read.size() - at >= length;
+             at += length) {
+            DirectMessage message;
+            EXPECT_TRUE(DirectMessage::fromWire(read.mid(at, length), message, why))
+                << why.toStdString();
+            replies.push_back(message);
+        }
+        return replies.size() >= 2;
+    });
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].type(), int(wire::MethodReturn))
+        << replies[0].errorMessage().toStdString();
+    EXPECT_EQ(replies[0].replySerial(), 1u);
+    ASSERT_EQ(replies[1].type(), int(wire::MethodReturn))
+        << replies[1].errorMessage().toStdString();
+    EXPECT_EQ(replies[1].replySerial(), 2u);
+    EXPECT_EQ(replies[1].arguments().value(0).value<QDBusVariant>().variant().toString(),
+              "Quorbel.SphereAgent");
 }
