@@ -192,8 +192,13 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
     if (gone_.contains(service))
         throw peerGoneError(service);
     PeerMapper mapper(*this, service);
-    const QVariantList invoke{QString::fromUtf8(member.data(), qsizetype(member.size())),
-                              QVariant::fromValue(uchar(kind)), toBusList(args, mapper)};
+    QVariantList invoke;
+    try {
+        invoke = {QString::fromUtf8(member.data(), qsizetype(member.size())),
+                  QVariant::fromValue(uchar(kind)), toBusList(args, mapper)};
+    } catch (const MarshalError& e) {
+        throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
+    }
     if (onInvoke)
         onInvoke(path, false);
     // The peer may release what it received before its reply comes back naming the same objects
@@ -230,8 +235,12 @@ Variant BusBridge::callOverBus(const QString& service, const QString& path,
 
 Variant BusBridge::callDirect(DirectConnection& via, const QString& service, const QString& path,
                               const QVariantList& invoke, std::span<Variant> args) {
-    std::shared_ptr<DirectPendingCall> pending =
-        via.call(DirectMessage::methodCall(path, Interface, "Invoke", invoke));
+    std::shared_ptr<DirectPendingCall> pending;
+    try {
+        pending = via.call(DirectMessage::methodCall(path, Interface, "Invoke", invoke));
+    } catch (const MarshalError& e) {  // a text D-Bus cannot carry (a nul character)
+        throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
+    }
     if (!awaitReply(*pending, service))
         throw peerGoneError(service);
     // A direct connection that closed under the call: the peer is gone.

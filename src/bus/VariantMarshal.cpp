@@ -224,8 +224,13 @@ QVariant toBus(const Variant& value, ObjectMapper& mapper) {
             return QVariant::fromValue(value.toDouble());
         case VarType::Bool:
             return QVariant::fromValue(value.toBool());
-        case VarType::String:
-            return QVariant::fromValue(QString::fromStdString(value.toString()));
+        case VarType::String: {
+            // D-Bus ends a text at a nul character: one would arrive cut short.
+            const std::string text = value.toString();
+            if (text.find('\0') != std::string::npos)
+                throw MarshalError("a text with a nul character cannot travel over D-Bus");
+            return QVariant::fromValue(QString::fromStdString(text));
+        }
         case VarType::Object: {
             DispatchPtr object = value.toObject();
             BusObjectRef ref = object ? mapper.exportObject(object)

@@ -130,6 +130,13 @@ TEST_F(BusBridgeTest, automationErrorsKeepNumberSourceAndDescription) {
         } catch (const AutomationError& e) {
             EXPECT_EQ(e.number(), err::MemberNotSupported);
         }
+        // D-Bus carries no nul character in a text: the caller hears so, the call goes nowhere.
+        try {
+            echo->call("Echo", Variant(std::string("a\0b", 3)));
+            FAIL() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), err::InvalidCall) << e.description();
+        }
     }
 }
 
