@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -171,13 +172,14 @@ void DirectConnection::readable() {
         serveCalls();
 }
 
-// Reads what the socket holds; false once the peer has closed it.
+// Reads what the socket holds; false once the peer has closed it. Through a buffer of its own,
+// so that a message taken whole keeps no more memory than its bytes.
 bool DirectConnection::readAvailable() {
-    for (int chunk = 0; chunk < ChunksPerWake; ++chunk) {
-        const qsizetype had = input_.size();
-        input_.resize(had + ReadChunk);
-        const ssize_t n = ::recv(socket_, input_.data() + had, ReadChunk, MSG_DONTWAIT);
-        input_.resize(had + std::max<ssize_t>(n, 0));
+    thread_local std::array<char, ReadChunk> chunk;
+    for (int read = 0; read < ChunksPerWake; ++read) {
+        const ssize_t n = ::recv(socket_, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n > 0)
+            input_.append(chunk.data(), n);
         if (n == ReadChunk)
             continue;
         if (n > 0)
