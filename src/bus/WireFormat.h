@@ -30,6 +30,7 @@ enum HeaderField : uchar {
     SenderField = 7,
     SignatureField = 8,
     UnixFdsField = 9,
+    ContainerInstanceField = 10,  // set by some buses; means nothing here
 };
 
 // What the header of a message says.

@@ -269,7 +269,7 @@ void readField(Cursor& in, Header& header, unsigned& seen, bool& bodyHasSignatur
     const QByteArrayView type = in.signature();
     if (type.size() != 1 || code == 0)
         malformed("an invalid header field");
-    if (code <= UnixFdsField) {
+    if (code <= ContainerInstanceField) {
         if (seen & (1u << code))
             malformed("a header field twice");
         seen |= 1u << code;
@@ -316,6 +316,10 @@ void readField(Cursor& in, Header& header, unsigned& seen, bool& bodyHasSignatur
             expect('g');
             header.signature = in.signature().toByteArray();
             bodyHasSignature = true;
+            return;
+        case ContainerInstanceField:
+            expect('o');
+            name(isValidObjectPath);
             return;
         case UnixFdsField:
             expect('u');
