@@ -108,6 +108,9 @@ TEST(DirectAuthenticationTest, rejectsAnyoneButOurUser) {
         {"an identity not in hex", getuid(), "AUTH EXTERNAL zz"},
         {"an odd number of hex digits", getuid(), "AUTH EXTERNAL " + ownUid() + "3"},
         {"an identity not decimal", getuid(), "AUTH EXTERNAL " + QByteArray("-1").toHex()},
+        // Reads as no number at all, which must not be taken for user 0.
+        {"an identity beyond 64 bits", getuid(),
+         "AUTH EXTERNAL " + QByteArray("18446744073709551616").toHex()},
     };
     for (const auto& c : cases) {
         DirectAuthentication auth(Side::Accepting, c.peer, Guid);
@@ -170,6 +173,9 @@ TEST(DirectAuthenticationTest, connectsAsOurUserToTheServerNamed) {
     DirectAuthentication anyServer(Side::Connecting, getuid(), "");
     EXPECT_EQ(feedAll(anyServer, "OK 00112233445566778899aabbccddeeff\r\n"), "BEGIN\r\n");
     EXPECT_TRUE(anyServer.done());
+    DirectAuthentication anyServerRefusing(Side::Connecting, getuid(), "");
+    feedAll(anyServerRefusing, "ERROR\r\n");
+    EXPECT_TRUE(anyServerRefusing.failed());
 
     for (const QByteArray& answer :
          {QByteArray("OK 00112233445566778899aabbccddeeff\r\n"),

@@ -523,11 +523,11 @@ TEST(WireFormatTest, malformedHeadersAreRefused) {
              withSignature(f);
          })},
         {"a reply without reply serial", typed(wire::MethodReturn, withSignature)},
-        {"a reply to serial 0", typed(wire::MethodReturn,
-                                      [&](Assembler& f) {
-                                          f.field(wire::ReplySerialField, "u").u32(0);
-                                          withSignature(f);
-                                      })},
+        {"a reply serial 0", typed(wire::MethodCall,
+                                   [&](Assembler& f) {
+                                       f.field(wire::ReplySerialField, "u").u32(0);
+                                       withSignature(f);
+                                   })},
         {"an error without reply serial", typed(wire::Error,
                                                 [&](Assembler& f) {
                                                     f.field(wire::ErrorNameField, "s").text("a.b");
@@ -725,7 +725,7 @@ TEST(WireFormatTest, malformedBodiesAndValuesBeyondTheLimitsAreRefused) {
          {"av", [](Assembler& b) { b.u32(8).sig("i").u32(7); }},
          {"av", [](Assembler& b) { b.u32(6).sig("i").u32(7); }}},
         {"a variant holding two types", variantOf("i", intInVariant),
-         variantOf("ii", [](Assembler& b) { b.u32(7).u32(8); })},
+         variantOf("ii", intInVariant)},
         {"a variant holding nothing", variantOf("i", intInVariant),
          variantOf("", [](Assembler&) {})},
         {"a variant of an invalid signature", variantOf("i", intInVariant),
