@@ -525,6 +525,8 @@ TEST(WireFormatTest, malformedHeadersAreRefused) {
         {"a reply without reply serial", typed(wire::MethodReturn, withSignature)},
         {"a reply serial 0", typed(wire::MethodCall,
                                    [&](Assembler& f) {
+                                       withPath(f);
+                                       withMember(f);
                                        f.field(wire::ReplySerialField, "u").u32(0);
                                        withSignature(f);
                                    })},
