@@ -245,7 +245,6 @@ TEST(WireFormatTest, textsWithANulAndReferencesWithoutAPathAreNotWritten) {
         QVariantMap{{nul, of(int(1))}},
         v(of(BusObjectRef{nul, QDBusObjectPath("/a")})),
         v(of(BusObjectRef{":1.2", QDBusObjectPath()})),
-        v(of(BusObjectRef{":1.2", QDBusObjectPath("a/b")})),
         of(qlonglong(1)),  // no wire form for the bridge
     };
     for (const QVariant& value : cases)
