@@ -113,8 +113,10 @@ QByteArray DirectAuthentication::acceptLine(const QByteArray& line) {
 QByteArray DirectAuthentication::checkIdentity(const QByteArray& hex) {
     const QByteArray claimed = QByteArray::fromHex(hex);
     const bool claimsOwn = hex.isEmpty();
-    const bool valid = claimsOwn || (isHex(hex) && isDecimal(claimed));
-    const bool matches = valid && (claimsOwn || claimed.toULongLong() == qulonglong(peerUid_));
+    bool number = false;  // a number beyond 64 bits reads as 0, which is root's id
+    const qulonglong uid = claimed.toULongLong(&number);
+    const bool valid = claimsOwn || (isHex(hex) && isDecimal(claimed) && number);
+    const bool matches = valid && (claimsOwn || uid == qulonglong(peerUid_));
     if (!matches || peerUid_ != getuid()) {
         state_ = State::Mechanism;
         return "REJECTED EXTERNAL\r\n";
