@@ -40,6 +40,17 @@ DirectMessage DirectMessage::reply(const QVariantList& arguments) const {
     return written(std::move(header), arguments);
 }
 
+namespace {
+// An error's texts without nul characters, which D-Bus cannot carry: an error must always be
+// sent, or its caller would wait for nothing.
+QVariant sendable(const QVariant& value) {
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return value;
+    QString text = value.toString();
+    return text.replace(QChar(0), QChar::ReplacementCharacter);
+}
+}  // namespace
+
 DirectMessage DirectMessage::errorReply(const QString& name, const QString& text,
                                         const QVariantList& details) const {
     wire::Header header;
@@ -47,7 +58,9 @@ DirectMessage DirectMessage::errorReply(const QString& name, const QString& text
     header.flags = wire::NoReplyExpected;
     header.replySerial = serial();
     header.errorName = name.toUtf8();
-    return written(std::move(header), QVariantList{text} + details);
+    QVariantList arguments{sendable(text)};
+    for (const QVariant& detail : details) arguments.append(sendable(detail));
+    return written(std::move(header), arguments);
 }
 
 void DirectMessage::setNoReply() {

@@ -130,6 +130,17 @@ TEST_F(BusBridgeTest, automationErrorsKeepNumberSourceAndDescription) {
         } catch (const AutomationError& e) {
             EXPECT_EQ(e.number(), err::MemberNotSupported);
         }
+        // An error whose texts hold a nul character still reaches its caller, every time (a
+        // call that lost its answer would count against the limit of nested calls for good).
+        for (int i = 0; i <= limits::MaxNestedCalls; ++i) {
+            try {
+                echo->call("RaiseWithNul");
+                FAIL() << "no error";
+            } catch (const AutomationError& e) {
+                ASSERT_EQ(e.number(), 5002) << e.description();
+            }
+        }
+        EXPECT_EQ(echo->call("Echo", 7).toInt32(), 7);
         // D-Bus carries no nul character in a text: the caller hears so, the call goes nowhere.
         try {
             echo->call("Echo", Variant(std::string("a\0b", 3)));

@@ -43,8 +43,8 @@ inline bool sameValue(const Variant& a, const Variant& b) {
 
 // The object the bridge tests call across the bus. Members:
 //   Echo(x) -> x; Fill(ref) writes a 2 x 3 array with lower bounds into its argument;
-//   Raise(number, source, description); Keep(obj) / Kept; CallBack(obj, member) calls the
-//   object's member and returns what it gave; Hang waits until Unhang (or forever).
+//   Raise(number, source, description); RaiseWithNul; Keep(obj) / Kept; CallBack(obj, member) calls
+//   the object's member and returns what it gave; Hang waits until Unhang (or forever).
 class EchoObject : public Dispatch {
   public:
     DispatchPtr kept;
@@ -66,6 +66,8 @@ class EchoObject : public Dispatch {
         if (member == "Raise")
             throw AutomationError(argAt(args, 0).toInt32(), argAt(args, 1).toString(),
                                   argAt(args, 2).toString());
+        if (member == "RaiseWithNul")  // texts no D-Bus message can hold as they are
+            throw AutomationError(5002, std::string("Reg\0Entry", 9), std::string("a\0b", 3));
         if (member == "Keep") {
             kept = argAt(args, 0).toObject();
             return Variant();
