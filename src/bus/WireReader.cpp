@@ -34,7 +34,7 @@ bool isBigEndianHost() {
 class Cursor {
   public:
     Cursor(const QByteArray& message, qsizetype at, qsizetype end, bool bigEndian)
-        : data_(message.constData()), pos(at), end(end), swap_(bigEndian != isBigEndianHost()) {}
+        : pos(at), end(end), data_(message.constData()), swap_(bigEndian != isBigEndianHost()) {}
 
     void align(int to) {
         const qsizetype padded = (pos + to - 1) / to * to;
@@ -68,10 +68,6 @@ class Cursor {
         return s;
     }
 
-  private:
-    const char* data_;
-
-  public:
     qsizetype pos;
     qsizetype end;
 
@@ -86,6 +82,7 @@ class Cursor {
         return view;
     }
 
+    const char* data_;
     bool swap_;
 };
 
