@@ -235,21 +235,19 @@ Variant BusBridge::callOverBus(const QString& service, const QString& path,
 
 Variant BusBridge::callDirect(DirectConnection& via, const QString& service, const QString& path,
                               const QVariantList& invoke, std::span<Variant> args) {
-    std::shared_ptr<DirectPendingCall> pending;
+    // A call that cannot be written (a message too large, say) and a reply that cannot be read
+    // are the caller's error; the connection stays.
     try {
-        pending = via.call(DirectMessage::methodCall(path, Interface, "Invoke", invoke));
-    } catch (const MarshalError& e) {  // a text D-Bus cannot carry (a nul character)
-        throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
-    }
-    if (!awaitReply(*pending, service))
-        throw peerGoneError(service);
-    // A direct connection that closed under the call: the peer is gone.
-    if (pending->disconnected) {
-        peerLeft(service);
-        throw peerGoneError(service);
-    }
-    const DirectMessage& reply = pending->reply;
-    try {
+        std::shared_ptr<DirectPendingCall> pending =
+            via.call(DirectMessage::methodCall(path, Interface, "Invoke", invoke));
+        if (!awaitReply(*pending, service))
+            throw peerGoneError(service);
+        // A direct connection that closed under the call: the peer is gone.
+        if (pending->disconnected) {
+            peerLeft(service);
+            throw peerGoneError(service);
+        }
+        const DirectMessage& reply = pending->reply;
         if (reply.isError())
             throw errorFromReply(reply.errorName(), reply.errorMessage(), reply.arguments());
         return readInvokeReply(service, service, reply.arguments(), args);

@@ -1,9 +1,7 @@
 #include "bus/DirectConnection.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "bus/LocalSocket.h"
 #include "bus/WireReader.h"
 #include "bus/WireWriter.h"
 #include "services/Log.h"
@@ -24,14 +23,6 @@ constexpr qsizetype ReadChunk = 65536;
 constexpr int ChunksPerWake = 16;  // then the event loop serves others before more is read
 // A peer that reads nothing while we write to it: it is disconnected instead of growing us.
 constexpr qsizetype MaxUnwritten = 2 * wire::MaxMessageBytes;
-
-std::optional<uid_t> socketPeerUid(int socket) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return std::nullopt;
-    return credentials.uid;
-}
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -81,14 +72,9 @@ std::unique_ptr<DirectConnection> DirectConnection::open(const QString& address,
         why = "not the address of a local socket";
         return nullptr;
     }
-    const QByteArray path = QFile::encodeName(match.captured(1));
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof where.sun_path) {
-        why = "the socket's path is too long";
+    sockaddr_un where;
+    if (!localSocketAddress(match.captured(1), where, why))
         return nullptr;
-    }
-    std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
         why = systemError();
@@ -100,8 +86,8 @@ std::unique_ptr<DirectConnection> DirectConnection::open(const QString& address,
                                               match.captured(2).toLatin1());
 }
 
-std::optional<uid_t> DirectConnection::peerUid() const {
-    return socketPeerUid(socket_);
+bool DirectConnection::isPeerOfThisUser() const {
+    return bus::isPeerOfThisUser(socket_);
 }
 
 void DirectConnection::send(const DirectMessage& message) {

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
 #include <QObject>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "bus/DirectAuthentication.h"
 #include "bus/DirectMessage.h"
@@ -46,8 +44,8 @@ class DirectConnection : public QObject {
     static std::unique_ptr<DirectConnection> open(const QString& address, QString& why);
 
     bool isConnected() const { return !closed_; }
-    // The user id of the process at the other end of the socket.
-    std::optional<uid_t> peerUid() const;
+    // Whether the process at the other end of the socket is of this user.
+    bool isPeerOfThisUser() const;
 
     void send(const DirectMessage& message);
     std::shared_ptr<DirectPendingCall> call(const DirectMessage& message);

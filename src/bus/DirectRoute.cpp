@@ -6,7 +6,6 @@
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "bus/DirectConnection.h"
 #include "bus/DirectServer.h"
 #include "bus/IncomingCall.h"
+#include "bus/RandomId.h"
 #include "bus/StaleRuntimeFolders.h"
 #include "bus/VariantMarshal.h"
 #include "services/Log.h"
@@ -27,11 +27,6 @@ namespace {
 constexpr int OpenTimeoutMs = 5000;
 constexpr int HelloTimeoutMs = 5000;
 constexpr const char* UnavailableError = "org.quorbel.Direct.Unavailable";
-
-bool isOurs(const DirectConnection& connection) {
-    const std::optional<uid_t> uid = connection.peerUid();
-    return uid && *uid == getuid();
-}
 
 QString accessDenied() {
     return QDBusError::errorString(QDBusError::AccessDenied);
@@ -50,12 +45,6 @@ QString runtimeFolder(QString& why) {
     else
         return folder;
     return {};
-}
-
-QString newToken() {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
 }  // namespace
@@ -119,7 +108,7 @@ void DirectRoute::open(const QString& peer) {
     }
     QString why;
     std::unique_ptr<DirectConnection> connection = DirectConnection::open(address, why);
-    if (connection && !isOurs(*connection))
+    if (connection && !connection->isPeerOfThisUser())
         why = "another user's socket";
     if (!why.isEmpty()) {
         qCWarning(lcQuorbel) << "no direct connection to" << peer << "at" << address << ":" << why;
@@ -159,7 +148,7 @@ DirectRoute::Offer DirectRoute::answerOpen(const QString& caller) {
         return {{}, UnavailableError, why};
     }
     // One token per peer, good for one connection: a newer request replaces it.
-    const QString token = newToken();
+    const QString token = QString::fromLatin1(randomHexId());
     tokens_[caller] = token;
     return {{server_->address(), token}, {}, {}};
 }
@@ -192,11 +181,8 @@ bool DirectRoute::listen(QString& why) {
     return true;
 }
 
+// The server admits processes of this user only.
 void DirectRoute::accept(std::unique_ptr<DirectConnection> connection) {
-    if (!isOurs(*connection)) {
-        qCWarning(lcQuorbel) << "refused a direct connection from another user";
-        return;
-    }
     DirectLink* link = adopt(std::move(connection));
     // A connection that does not introduce itself in time is closed.
     QPointer<DirectLink> watched(link);
@@ -211,20 +197,7 @@ DirectLink* DirectRoute::adopt(std::unique_ptr<DirectConnection> connection) {
     return links_.back().get();
 }
 
-// A body that cannot be read (a text that is no UTF-8, say) is refused as the bus refuses
-// arguments it cannot take; the connection stays.
 void DirectRoute::handle(DirectLink& link, const DirectMessage& message) {
-    QPointer<DirectConnection> connection(link.connection.get());  // the link may go meanwhile
-    try {
-        serve(link, message);
-    } catch (const MarshalError& e) {
-        DirectIncomingCall(message, connection.data())
-            .replyError(QDBusError::errorString(QDBusError::InvalidArgs),
-                        QString::fromUtf8(e.what()));
-    }
-}
-
-void DirectRoute::serve(DirectLink& link, const DirectMessage& message) {
     if (message.interface() == QLatin1String(DirectInterface) &&
         message.member() == QLatin1String("Hello") && message.signature() == QLatin1String("s")) {
         hello(link, message);
@@ -243,7 +216,15 @@ void DirectRoute::serve(DirectLink& link, const DirectMessage& message) {
 }
 
 void DirectRoute::hello(DirectLink& link, const DirectMessage& message) {
-    const QString token = message.arguments().value(0).toString();
+    DirectIncomingCall call(message, link.connection.get());
+    QString token;
+    try {
+        token = message.arguments().value(0).toString();
+    } catch (const MarshalError& e) {  // a token that is no UTF-8, say: refused as the bus would
+        call.replyError(QDBusError::errorString(QDBusError::InvalidArgs),
+                        QString::fromUtf8(e.what()));
+        return;
+    }
     QString peer;
     for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
         if (!token.isEmpty() && it->second == token) {
@@ -251,7 +232,6 @@ void DirectRoute::hello(DirectLink& link, const DirectMessage& message) {
             tokens_.erase(it);
             break;
         }
-    DirectIncomingCall call(message, link.connection.get());
     if (!link.peer.isEmpty() || peer.isEmpty() || !bridge_.watchPeer(peer)) {
         call.replyError(accessDenied(), "unknown or spent token");
         QMetaObject::invokeMethod(

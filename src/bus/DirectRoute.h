@@ -77,7 +77,6 @@ class DirectRoute : public QObject {
   private:
     friend class DirectLink;
     void handle(DirectLink& link, const DirectMessage& message);
-    void serve(DirectLink& link, const DirectMessage& message);
     void hello(DirectLink& link, const DirectMessage& message);
     bool greet(DirectLink& link, const QString& peer, const QString& token);
     bool listen(QString& why);

@@ -1,40 +1,24 @@
 #include "bus/DirectServer.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <QFile>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 
 #include "bus/DirectConnection.h"
+#include "bus/LocalSocket.h"
+#include "bus/RandomId.h"
+#include "services/Log.h"
 
 namespace quorbel::bus {
-
-namespace {
-
-QByteArray newGuid() {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
-}
-
-bool isThisUser(int socket) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == getuid();
-}
-
-}  // namespace
 
 DirectServer::DirectServer(int socket, QString path)
     : socket_(socket),
       path_(std::move(path)),
-      guid_(newGuid()),
+      guid_(randomHexId()),
       notifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read)) {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &DirectServer::acceptWaiting);
 }
@@ -48,14 +32,9 @@ DirectServer::~DirectServer() {
 }
 
 std::unique_ptr<DirectServer> DirectServer::listen(const QString& path, QString& why) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof where.sun_path) {
-        why = "the socket's path is too long";
+    sockaddr_un where;
+    if (!localSocketAddress(path, where, why))
         return nullptr;
-    }
-    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
         ::listen(socket, SOMAXCONN) != 0) {
@@ -80,7 +59,8 @@ void DirectServer::acceptWaiting() {
                 continue;
             return;  // none waiting (or no descriptor left: tried again on the next wake)
         }
-        if (!isThisUser(socket)) {
+        if (!isPeerOfThisUser(socket)) {
+            qCWarning(lcQuorbel) << "refused a direct connection from another user";
             ::close(socket);
             continue;
         }

@@ -1,5 +1,10 @@
 #include "bus/WireFormat.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "services/StringTable.h"
+
 namespace quorbel::bus::wire {
 
 int alignmentOf(char code) {
@@ -51,45 +56,9 @@ bool isBasicType(char code) {
     }
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no nul.
 bool isValidText(const char* data, qsizetype size) {
-    const auto* p = reinterpret_cast<const uchar*>(data);
-    const uchar* end = p + size;
-    while (p < end) {
-        const uchar c = *p;
-        if (c == 0)
-            return false;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        const int shortest = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        if (shortest != length || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        p += length;
-    }
-    return true;
+    return std::memchr(data, 0, size_t(size)) == nullptr &&
+           IsValidUtf8(std::string_view(data, size_t(size)));
 }
 
 namespace {

@@ -48,7 +48,8 @@ struct Header {
 int alignmentOf(char code);
 bool isBasicType(char code);
 
-// Valid UTF-8 without a nul character.
+// Valid UTF-8 (strict: no overlong form, surrogate or value beyond Unicode) without a nul
+// character.
 bool isValidText(const char* data, qsizetype size);
 bool isValidObjectPath(QByteArrayView path);
 bool isValidInterfaceName(QByteArrayView name);  // error names too

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDBusConnectionInterface>
@@ -25,6 +24,7 @@
 #include "bus/BusHost.h"
 #include "bus/BusProtocol.h"
 #include "bus/DirectMessage.h"
+#include "bus/LocalSocket.h"
 #include "bus/RemoteObject.h"
 #include "bus/VariantMarshal.h"
 #include "bus/WireReader.h"
@@ -144,8 +144,9 @@ void HostilePeerTest::sendEveryHostileMessage(bool direct) {
     HostilePeer peer(bus);
     const auto [serverName, agent] = peer.createAgent();
     ASSERT_FALSE(agent.isEmpty());
-    if (direct)
+    if (direct) {
         ASSERT_TRUE(peer.goDirect(serverName));
+    }
     QString gone;
     {
         QDBusConnection left = bus.connect("quorbel-test-gone");
@@ -404,13 +405,12 @@ namespace {
 class RawSocket {
   public:
     explicit RawSocket(const QString& address) {
-        const QByteArray path =
-            QFile::encodeName(address.mid(int(qstrlen("unix:path="))).section(',', 0, 0));
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
+        sockaddr_un where;
+        QString why;
         socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+        connected = localSocketAddress(address.mid(int(qstrlen("unix:path="))).section(',', 0, 0),
+                                       where, why) &&
+                    ::connect(socket_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
     }
     ~RawSocket() { ::close(socket_); }
 

@@ -619,6 +619,12 @@ TEST(WireFormatTest, malformedHeadersAreRefused) {
              withMember(f);
              f.field(wire::SignatureField, "g").sig("a");
          })},
+        {"a container instance that is no object path", call([&](Assembler& f) {
+             withPath(f);
+             withMember(f);
+             withSignature(f);
+             f.field(wire::ContainerInstanceField, "s").text("/c");
+         })},
         {"the connection's own interface", call([&](Assembler& f) {
              withPath(f);
              withMember(f);
@@ -641,6 +647,7 @@ TEST(WireFormatTest, malformedHeadersAreRefused) {
             f.field(wire::UnixFdsField, "u").u32(0);
             f.field(wire::SenderField, "s").text(":1.7");
             f.field(wire::DestinationField, "s").text("org.quorbel.Server-2");
+            f.field(wire::ContainerInstanceField, "o").text("/c");
             f.field(42, "s").text("later");
         }),
         typed(42, withSignature),
