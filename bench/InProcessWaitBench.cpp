@@ -4,7 +4,12 @@
 // (median of the rounds). For the reader, the same instruction with a host that does nothing but
 // complete it (no record of the calls, no instruction run): what the agent and Dispatch cost.
 //
-//   InProcessWaitBench [rounds] [instructions per round]     (default 5, 5000)
+// The reference host keeps a record of every call since it started, about 600 bytes an
+// instruction. A round is as long as a long session (a report's opening is about 340 calls) and
+// the record is cleared between rounds, outside the clock: in rounds of several thousand
+// instructions the record outgrows the processor's cache and the round measures that instead.
+//
+//   InProcessWaitBench [rounds] [instructions per round]     (default 15, 1000)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,8 +58,8 @@ class CompletingContext : public Dispatch {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     QTemporaryDir dir;
     bench::UsePrivateRegistry(dir);
 
@@ -86,9 +91,10 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < count; ++i) through->call("InternalSendCommand", "CB INTERNAL");
+        const double us = clock.nsecsElapsed() / 1e3 / count;
         model->calls.clear();
         model->posted.clear();
-        return clock.nsecsElapsed() / 1e3 / count;
+        return us;
     };
 
     std::printf(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,5 +22,9 @@ void callAgentUnattended(HostModel& model, std::string_view member, std::vector<
 // same delay arrive in the order they were queued. Nothing happens once the model is gone.
 void callAgentLater(std::weak_ptr<HostModel> model, std::string member, std::vector<Variant> args,
                     int delayMs = 0);
+
+// The same for a command's completion, the call every instruction ends with: it carries only
+// the identifier, so queueing it copies no text and no list.
+void completeCommandLater(std::weak_ptr<HostModel> model, int32_t id, int delayMs = 0);
 
 }  // namespace quorbel

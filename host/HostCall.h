@@ -18,14 +18,15 @@ enum class CallDirection {
 // One recorded call, in the order the calls arrived (a call that runs nested inside another is
 // recorded after it, when it begins).
 struct HostCall {
-    CallDirection direction = CallDirection::ToHost;
-    std::string object;  // "HostContext", "Tavrine.Tavrine", ..., "Agent"
-    std::string member;  // as the object defines it, whatever case the caller used
-    InvokeKind kind = InvokeKind::Method;
+    std::string object;             // "HostContext", "Tavrine.Tavrine", ..., "Agent"
+    std::string member;             // as the object defines it, whatever case the caller used
     std::vector<std::string> args;  // rendered with renderVariant, as they arrived
     std::string result;             // rendered; empty while running or after an error
     std::optional<int32_t> error;   // the number of an AutomationError the call raised
     int ordinal = 0;  // how many calls of the same member of the same object came before
+    // Last, beside the other small fields: every call the host sees adds a record.
+    CallDirection direction = CallDirection::ToHost;
+    InvokeKind kind = InvokeKind::Method;
 
     // "HostContext.CommandPost(\"CB INTERNAL\", True, True)"
     std::string describe() const;

@@ -62,8 +62,15 @@ int32_t HostContext::commandPost(const std::string& text, bool ack, bool errorCh
     int32_t id = m.nextCommandId++;
 
     int16_t status = InstructionExecutor(m).run(text, index);
-    m.posted.push_back({index, text, ack, errorCheck, id, status, m.statusReason,
-                        status == hoststatus::Ok ? describeInstruction(m, text) : m.statusReason});
+    m.posted.push_back(
+        {.text = text,
+         .reason = m.statusReason,
+         .did = status == hoststatus::Ok ? describeInstruction(m, text) : m.statusReason,
+         .index = index,
+         .id = id,
+         .status = status,
+         .ack = ack,
+         .errorCheck = errorCheck});
 
     for (const HostCallRule& rule : m.hostCallsAfter(text, index))
         callAgentLater(model_, rule.member, {}, rule.delayMs);
@@ -72,7 +79,7 @@ int32_t HostContext::commandPost(const std::string& text, bool ack, bool errorCh
         if (c.timing == CompletionTiming::Immediate)
             callAgentUnattended(m, "CommandComplete", {Variant::i4(id)});
         else if (c.timing == CompletionTiming::Deferred)
-            callAgentLater(model_, "CommandComplete", {Variant::i4(id)}, c.delayMs);
+            completeCommandLater(model_, id, c.delayMs);
     }
     return id;
 }

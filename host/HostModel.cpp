@@ -74,9 +74,17 @@ std::vector<const Feature*> HostModel::featuresOfTypes(const std::vector<int16_t
     return out;
 }
 
-size_t HostModel::recordCall(HostCall&& call) {
-    call.ordinal = entryOf(entryOf(ordinals_, call.object), call.member)++;
-    calls.push_back(std::move(call));
+size_t HostModel::recordCall(CallDirection direction, std::string_view object,
+                             std::string_view member, InvokeKind kind,
+                             std::span<const Variant> args) {
+    // Filled in place: a record is written for every call the host serves or makes.
+    HostCall& call = calls.emplace_back();
+    call.direction = direction;
+    call.object = object;
+    call.member = member;
+    call.kind = kind;
+    call.args = renderArguments(args);
+    call.ordinal = entryOf(entryOf(ordinals_, object), member)++;
     return calls.size() - 1;
 }
 

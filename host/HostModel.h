@@ -33,14 +33,14 @@ constexpr int16_t Impossible = 8;  // the inputs admit no such feature (parallel
 
 // What one CommandPost received and what became of it.
 struct PostedInstruction {
-    int index = 0;  // position among the CommandPost calls
     std::string text;
-    bool ack = false;
-    bool errorCheck = false;
-    int32_t id = 0;      // the identifier CommandPost returned
-    int16_t status = 0;  // S0 after it
     std::string reason;  // why the host refused it; empty on success
     std::string did;     // what it did in the host's words, or the reason it was refused
+    int index = 0;       // position among the CommandPost calls
+    int32_t id = 0;      // the identifier CommandPost returned
+    int16_t status = 0;  // S0 after it
+    bool ack = false;
+    bool errorCheck = false;
 };
 
 // The reference host's state: its configuration, the data the instructions change, the agent it
@@ -92,7 +92,8 @@ class HostModel {
     std::vector<const Feature*> featuresOfTypes(const std::vector<int16_t>& types) const;
 
     // Appends a call to the record, numbering it among the calls of its member; returns its index.
-    size_t recordCall(HostCall&& call);
+    size_t recordCall(CallDirection direction, std::string_view object, std::string_view member,
+                      InvokeKind kind, std::span<const Variant> args);
     // Raises the error a raise rule configures for this call, if any.
     void raiseIfConfigured(std::string_view object, std::string_view member,
                            std::span<const Variant> args, int ordinal) const;

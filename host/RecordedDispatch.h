@@ -21,12 +21,8 @@ Variant invokeRecorded(const std::shared_ptr<HostModel>& modelRef, std::string_v
     std::shared_ptr<HostModel> model = modelRef;
 
     const auto* m = table.resolve(member, kind);
-    HostCall call;
-    call.object = object;
-    call.member = m ? m->name : std::string(member);
-    call.kind = kind;
-    call.args = renderArguments(args);
-    size_t index = model->recordCall(std::move(call));
+    size_t index = model->recordCall(CallDirection::ToHost, object,
+                                     m ? std::string_view(m->name) : member, kind, args);
     try {
         model->raiseIfConfigured(object, model->calls[index].member, args,
                                  model->calls[index].ordinal);
