@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -50,6 +51,16 @@ QString DirectServer::address() const {
     return "unix:path=" + path_ + ",guid=" + QString::fromLatin1(guid_);
 }
 
+// Out of descriptors or memory, the waiting connection stays waiting and the socket stays
+// readable: accepting again at once would spin the thread. The listener rests a while instead.
+void DirectServer::pauseAccepting() {
+    if (!starved_)
+        qCWarning(lcQuorbel) << "cannot accept direct connections for now:" << std::strerror(errno);
+    starved_ = true;
+    notifier_->setEnabled(false);
+    QTimer::singleShot(AcceptPauseMs, this, [this] { notifier_->setEnabled(true); });
+}
+
 void DirectServer::acceptWaiting() {
     QPointer<DirectServer> alive(this);
     while (alive) {
@@ -57,8 +68,11 @@ void DirectServer::acceptWaiting() {
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return;  // none waiting (or no descriptor left: tried again on the next wake)
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pauseAccepting();
+            return;  // none waiting
         }
+        starved_ = false;
         if (!isPeerOfThisUser(socket)) {
             qCWarning(lcQuorbel) << "refused a direct connection from another user";
             ::close(socket);

@@ -29,13 +29,17 @@ class DirectServer : public QObject {
     std::function<void(std::unique_ptr<DirectConnection>)> onConnection;
 
   private:
+    static constexpr int AcceptPauseMs = 100;
+
     DirectServer(int socket, QString path);
     void acceptWaiting();
+    void pauseAccepting();
 
     int socket_;
     QString path_;
     QByteArray guid_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    bool starved_ = false;  // accepting paused for want of descriptors; said once in the log
 };
 
 }  // namespace quorbel::bus
