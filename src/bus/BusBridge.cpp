@@ -197,6 +197,7 @@ Variant BusBridge::call(const QString& service, const QString& path, std::string
         invoke = {QString::fromUtf8(member.data(), qsizetype(member.size())),
                   QVariant::fromValue(uchar(kind)), toBusList(args, mapper)};
     } catch (const MarshalError& e) {
+        unhand(mapper.exported(), service);
         throw AutomationError(err::InvalidCall, service.toStdString(), e.what());
     }
     if (onInvoke)
@@ -436,8 +437,8 @@ void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool
     }
     const QString& caller = in.caller;
     ++callsInFlight_;
+    PeerMapper mapper(*this, caller);
     try {
-        PeerMapper mapper(*this, caller);
         InvokeCall invoke = readInvoke(call.signature(), call.arguments(), mapper);
         if (onInvoke)
             onInvoke(call.path(), true);
@@ -450,10 +451,13 @@ void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool
         call.reply(QVariantList{QVariant::fromValue(QDBusVariant(wireResult)),
                                 toBusList(invoke.args, mapper)});
     } catch (const MarshalError& e) {
+        unhand(mapper.exported(), caller);
         call.replyError(errorName(QDBusError::InvalidArgs), QString::fromUtf8(e.what()));
     } catch (const AutomationError& e) {
+        unhand(mapper.exported(), caller);
         call.replyError(e);
     } catch (const std::exception& e) {
+        unhand(mapper.exported(), caller);
         call.replyError(AutomationError(err::InvalidCall, "Quorbel", e.what()));
     }
     --callsInFlight_;
@@ -574,6 +578,10 @@ void BusBridge::peerLeft(const QString& peer) {
     created.clear();
     dropped.clear();
     emit activityChanged();
+}
+
+void BusBridge::unhand(const std::vector<QString>& paths, const QString& peer) {
+    for (const QString& path : paths) dropHolder(path, peer, 1);
 }
 
 void BusBridge::dropHolder(const QString& path, const QString& peer, int64_t count) {

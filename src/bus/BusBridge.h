@@ -147,6 +147,9 @@ class BusBridge : public QObject {
     bool watchPeer(const QString& peer);
     void peerLeft(const QString& peer);
     void dropHolder(const QString& path, const QString& peer, int64_t count);
+    // Takes back our objects handed to peer in a message that never went out: the peer will
+    // never release them.
+    void unhand(const std::vector<QString>& paths, const QString& peer);
 
     QDBusConnection connection_;
     std::unique_ptr<BridgeNode> node_;

@@ -170,6 +170,34 @@ TEST_F(BusBridgeTest, objectsTravelBothWaysAndCallbacksArriveDuringTheWait) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return hostBridge->exportedObjects() == 0; }));
 }
 
+// Objects named in a call or a reply that cannot be sent were never handed over: the peer
+// will not release them, so they must not stay published for it.
+TEST_F(BusBridgeTest, objectsOfAMessageThatCannotBeSentAreNotLeftHanded) {
+    BusBridge daemonOnly(bus.connect("quorbel-test-host-daemon"), nullptr, false);
+    for (BusBridge* host : {hostBridge.get(), &daemonOnly}) {
+        SCOPED_TRACE(host == hostBridge.get() ? "direct" : "daemon");
+        DispatchPtr echo = createEcho(*host);
+        std::weak_ptr<test::EchoObject> server = served;
+        served.reset();
+        auto hostObject = std::make_shared<test::EchoObject>();
+        std::vector<Variant> call{Variant(DispatchPtr(hostObject)),
+                                  Variant(std::string("a\0b", 3))};
+        EXPECT_THROW(echo->invoke("Echo", InvokeKind::Method, call), AutomationError);
+        call.clear();
+        EXPECT_EQ(host->exportedObjects(), 0u);
+        EXPECT_EQ(hostObject.use_count(), 1);
+
+        // The server keeps its own object, then cannot send the reply that names it again.
+        echo->call("Keep", echo);
+        std::vector<Variant> reply{Variant()};
+        EXPECT_THROW(echo->invoke("KeptWithNul", InvokeKind::Method, reply), AutomationError);
+        echo->call("Keep", Variant::nothing());
+        echo.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.expired(); }));
+    }
+    EXPECT_EQ(serverBridge->exportedObjects(), 0u);
+}
+
 TEST_F(BusBridgeTest, releasingTheLastProxyDropsTheObject) {
     DispatchPtr echo = createEcho();
     // A second reference to the same object comes back as the same proxy, counted twice.

@@ -43,7 +43,9 @@ inline bool sameValue(const Variant& a, const Variant& b) {
 
 // The object the bridge tests call across the bus. Members:
 //   Echo(x) -> x; Fill(ref) writes a 2 x 3 array with lower bounds into its argument;
-//   Raise(number, source, description); RaiseWithNul; Keep(obj) / Kept; CallBack(obj, member) calls
+//   Raise(number, source, description); RaiseWithNul; Keep(obj) / Kept; KeptWithNul(ref) returns
+//   the kept object and writes a text no D-Bus message can hold into its argument;
+//   CallBack(obj, member) calls
 //   the object's member and returns what it gave; Hang waits until Unhang (or forever).
 class EchoObject : public Dispatch {
   public:
@@ -74,6 +76,10 @@ class EchoObject : public Dispatch {
         }
         if (member == "Kept")
             return Variant(kept);
+        if (member == "KeptWithNul") {
+            refArg(args, 0) = Variant(std::string("a\0b", 3));
+            return Variant(kept);
+        }
         if (member == "CallBack")
             return requireObject(argAt(args, 0))->call(argAt(args, 1).toString());
         if (member == "Hang") {
