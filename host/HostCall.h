@@ -24,7 +24,7 @@ struct HostCall {
     std::string result;             // rendered; empty while running or after an error
     std::optional<int32_t> error;   // the number of an AutomationError the call raised
     int ordinal = 0;  // how many calls of the same member of the same object came before
-    // Last, beside the other small fields: every call the host sees adds a record.
+    // The small fields together at the end keep each record small: every call adds one.
     CallDirection direction = CallDirection::ToHost;
     InvokeKind kind = InvokeKind::Method;
 
