@@ -79,7 +79,7 @@ std::vector<double> turn(const char* self, test::PrivateBus& bus, QDBusConnectio
     clock.start();
     while (!connection.interface()->isServiceRegistered(bus::ServerBusName).value()) {
         if (clock.elapsed() > 20000 ||
-            !agentServer.waitForFinished(10) && agentServer.state() == QProcess::NotRunning)
+            (!agentServer.waitForFinished(10) && agentServer.state() == QProcess::NotRunning))
             return {};
     }
     ReferenceHost host(std::make_shared<HostModel>(config));

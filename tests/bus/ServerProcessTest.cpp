@@ -39,10 +39,11 @@ TEST_F(ServerProcessTest, everyAgentIsCreatedByProgIdInTheActivatedServer) {
         ASSERT_NE(remote, nullptr) << progId;
         EXPECT_EQ(agent->get("Name").toString(), progId);
         EXPECT_FALSE(agent->get("Context").hasObject());
-        if (!agents.empty())
+        if (!agents.empty()) {
             EXPECT_EQ(remote->service(),
                       dynamic_cast<bus::RemoteObject*>(agents[0].get())->service())
                 << "one server for all nine";
+        }
         agents.push_back(agent);
     }
     EXPECT_TRUE(serverRunning());

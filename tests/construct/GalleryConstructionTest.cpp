@@ -328,8 +328,9 @@ TEST_F(GalleryTest, slotsShowTheirWholeTextInEveryMethod) {
                             auto* label = qobject_cast<QLabel*>(shown);
                             const QString text =
                                 label ? label->text() : static_cast<QLineEdit*>(shown)->text();
-                            if (empty && !text.isEmpty())  // not an empty value box
+                            if (empty && !text.isEmpty()) {  // not an empty value box
                                 EXPECT_EQ(text.toStdString(), GetResString(117017));
+                            }
                             EXPECT_TRUE(ShowsWholeText(shown)) << display.arg(slot).toStdString()
                                                                << " cuts " << text.toStdString();
                         }

@@ -112,8 +112,9 @@ TEST(PairConstruction, buildsEachConstructionWithItsGeometry) {
         EXPECT_NEAR(model.report.at(2, ReportTable::Actual), c.position[0], 1e-9);
         EXPECT_NEAR(model.report.at(5, ReportTable::Actual), c.diameter, 1e-9);
         EXPECT_NEAR(model.report.at(6, ReportTable::Actual), c.diameter / 2, 1e-9);
-        if (c.type == 20)
+        if (c.type == 20) {
             EXPECT_NEAR(model.report.at(8, ReportTable::Actual), c.width, 1e-9);
+        }
     }
 }
 

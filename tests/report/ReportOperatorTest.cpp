@@ -469,9 +469,10 @@ TEST_F(ReportOperatorTest, nameChecksAndProgramFileMessages) {
         c.operate(*script);
         construct();
         EXPECT_EQ(posted("SF "), std::vector<std::string>{"SF " + c.stored});
-        if (c.lastSeqUsed)
+        if (c.lastSeqUsed) {
             EXPECT_EQ(ReadIniString(config.programInformationFile, "LastSeqUsed", "MeasureSphere"),
                       c.lastSeqUsed);
+        }
     }
 }
 

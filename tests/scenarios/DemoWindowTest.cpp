@@ -119,7 +119,8 @@ class DemoTest : public ::testing::Test {
     }
     QWidget* waitForDialog(const char* name) {
         QWidget* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = test::VisibleTopLevel(name)) != nullptr; });
+        if (!QTest::qWaitFor([&] { return (dialog = test::VisibleTopLevel(name)) != nullptr; }))
+            return nullptr;
         return dialog;
     }
 
@@ -451,11 +452,13 @@ TEST(SamplePart, measuringProbesThePartAndCodesFeaturesByTheElementsSide) {
         EXPECT_EQ(f.type, c.type);
         EXPECT_EQ(model->s4, c.type);
         // A cone's diameter depends on where it is taken, a sphere has no direction.
-        if (truth.diameter > 0)
+        if (truth.diameter > 0) {
             EXPECT_NEAR(f.geometry.diameter, truth.diameter, 0.02);
+        }
         EXPECT_NEAR(f.geometry.coneAngle, truth.coneAngle, 0.1);
-        if (c.type != 9)
+        if (c.type != 9) {
             EXPECT_NEAR(std::abs(f.geometry.direction[2]), 1, 1e-4);
+        }
         if (c.type != 2) {
             EXPECT_NEAR(f.geometry.position[0], truth.position[0], 0.02);
             EXPECT_NEAR(f.geometry.position[1], truth.position[1], 0.02);
