@@ -5,9 +5,10 @@
 // complete it (no record of the calls, no instruction run): what the agent and Dispatch cost.
 //
 // The reference host keeps a record of every call since it started, about 600 bytes an
-// instruction. A round is as long as a long session (a report's opening is about 340 calls) and
-// the record is cleared between rounds, outside the clock: in rounds of several thousand
-// instructions the record outgrows the processor's cache and the round measures that instead.
+// instruction. A round (2,000 recorded calls) is longer than any real session (a report's
+// opening is about 340 calls) and the record is cleared between rounds, outside the clock: in
+// rounds of several thousand instructions the record outgrows the processor's cache and the
+// round measures that instead.
 //
 //   InProcessWaitBench [rounds] [instructions per round]     (default 15, 1000)
 #include <QApplication>
