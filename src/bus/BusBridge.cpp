@@ -438,6 +438,7 @@ void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool
     const QString& caller = in.caller;
     ++callsInFlight_;
     PeerMapper mapper(*this, caller);
+    bool replied = false;
     try {
         InvokeCall invoke = readInvoke(call.signature(), call.arguments(), mapper);
         if (onInvoke)
@@ -450,16 +451,16 @@ void BusBridge::handleInvoke(const Incoming& in, const DispatchPtr& object, bool
         }
         call.reply(QVariantList{QVariant::fromValue(QDBusVariant(wireResult)),
                                 toBusList(invoke.args, mapper)});
+        replied = true;
     } catch (const MarshalError& e) {
-        unhand(mapper.exported(), caller);
         call.replyError(errorName(QDBusError::InvalidArgs), QString::fromUtf8(e.what()));
     } catch (const AutomationError& e) {
-        unhand(mapper.exported(), caller);
         call.replyError(e);
     } catch (const std::exception& e) {
-        unhand(mapper.exported(), caller);
         call.replyError(AutomationError(err::InvalidCall, "Quorbel", e.what()));
     }
+    if (!replied)
+        unhand(mapper.exported(), caller);
     --callsInFlight_;
     emit activityChanged();
 }
